@@ -1,0 +1,92 @@
+# Shared by scripts/test and scripts/run: packages, the private Xvfb display
+# and the private Wine prefix. Source it; it defines functions only.
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+BUILD="$ROOT/build"
+
+REQUIRED_PACKAGES=(cmake make g++ googletest libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-14-dev g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+    wine wine64 xvfb xdotool fonts-wine imagemagick x11-xkb-utils x11-utils)
+
+# Installs whatever of REQUIRED_PACKAGES is missing (as root, on Debian).
+ensure_packages() {
+    local missing=()
+    for package in "${REQUIRED_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+XVFB_PID=""
+WINE_STARTED=""
+
+# Starts a private Xvfb on a free display number and exports DISPLAY.
+# -noreset keeps the keyboard map when the last client leaves.
+start_xvfb() {
+    local fdfile
+    fdfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp 3>"$fdfile" 2>/dev/null &
+    XVFB_PID=$!
+    for _ in $(seq 1 100); do
+        [ -s "$fdfile" ] && break
+        sleep 0.1
+    done
+    export DISPLAY=":$(head -n1 "$fdfile")"
+    rm -f "$fdfile"
+    if [ "$DISPLAY" = ":" ]; then
+        echo "Xvfb did not start" >&2
+        return 1
+    fi
+}
+
+# Creates the private prefix on first use: every Wine process joins one
+# virtual desktop with a taskbar ("shell", 1024x768), so windows of all test
+# processes see each other and the tray icon can be clicked.
+start_wine() {
+    export WINEPREFIX="${WINEPREFIX:-$BUILD/wineprefix}"
+    export WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+    mkdir -p "$WINEPREFIX"
+    if [ ! -f "$WINEPREFIX/.desktop-ready" ]; then
+        wineboot -i >/dev/null 2>&1
+        wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1
+        wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1024x768 /f >/dev/null 2>&1
+        wineserver -w
+        touch "$WINEPREFIX/.desktop-ready"
+    fi
+    # A persistent server for the whole run saves a start-up per test program.
+    wineserver -p
+    WINE_STARTED=1
+    start_desktop
+}
+
+# Starts the virtual desktop (explorer) with its output detached. Started by a
+# test program instead, it would inherit the test's output pipe and keep it
+# open, and CTest would wait for it until the timeout.
+start_desktop() {
+    xdotool search --name "shell - Wine desktop" >/dev/null 2>&1 && return 0
+    wine explorer /desktop=shell,1024x768 </dev/null >/dev/null 2>&1 &
+    for _ in $(seq 1 100); do
+        xdotool search --name "shell - Wine desktop" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    echo "the Wine desktop did not appear" >&2
+    return 1
+}
+
+stop_environment() {
+    if [ -n "$WINE_STARTED" ]; then
+        wineserver -k 2>/dev/null || true
+        WINE_STARTED=""
+    fi
+    if [ -n "$XVFB_PID" ]; then
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+        XVFB_PID=""
+    fi
+}

@@ -1,0 +1,53 @@
+// Binding of the receiver library and the poll tick: reads at most one
+// receiver code per timer tick, drops invalid codes, filters key repeat and
+// hands every accepted code to the dispatch.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "remote/ReceiverPort.h"
+
+enum : std::uint8_t {
+    NoReceiver = 0,         // library missing or unusable: the timer stays off
+    ReadyFlagReceiver = 1,  // AVER_IsRemoteDataReady + AVER_GetRemoteData + AVER_SetRemoteFlag
+    PlainReceiver = 2,      // AVER_GetRemoteData alone, called on every tick
+};
+
+inline constexpr const char* ReceiverLibraryName = "avertv32.dll";
+inline constexpr const char* ReadyFlagCaption = "Telvo Remote";
+inline constexpr const char* PlainCaption = "AVerMedia remote control";
+inline constexpr const char* ConnectFailedCaption = "Telvo Remote: connect failed!";
+
+// The timer's interval before the user ever changes the repeat count.
+inline constexpr int StartPollInterval = 100;
+inline constexpr int MinRepeatCount = 1;
+inline constexpr int MaxRepeatCount = 20;
+// Milliseconds between ticks for a repeat count: 1000 div n, n held in 1..20.
+int PollIntervalForCount(int repeatCount);
+
+class ReceiverPoll {
+public:
+    // Called once for every accepted code, with its low byte and ReceiverMode.
+    using DispatchFn = std::function<void(std::uint8_t code, std::uint8_t receiverMode)>;
+
+    ReceiverPoll(ReceiverLibraryPort& library, DispatchFn dispatch);
+
+    // Loads the library, chooses the interface by the entry points it exports
+    // and returns the main window's caption for the outcome.
+    const char* BindReceiver();
+    bool TimerEnabled() const { return ReceiverMode != NoReceiver; }
+
+    // One poll tick. disableRepeat is the live state of "Disable key-repeat".
+    void Button1Click(bool disableRepeat);
+
+    std::uint8_t ReceiverMode = NoReceiver;
+    std::uint8_t LastCode = 0;
+    std::uint8_t RepeatCounter = 0;  // repeats swallowed since the last idle tick, 0..3
+
+private:
+    void Accept(std::uint32_t code);
+
+    ReceiverLibraryPort& library_;
+    DispatchFn dispatch_;
+};

@@ -1,0 +1,27 @@
+// The receiver library port over LoadLibraryA/GetProcAddress. The library
+// stays loaded until the process ends.
+#pragma once
+
+#include <windows.h>
+
+#include "remote/ReceiverPort.h"
+
+class Win32ReceiverLibrary : public ReceiverLibraryPort {
+public:
+    bool LoadReceiverLibrary(const char* name) override;
+    ReceiverEntryPoints Resolved() const override;
+    std::int32_t IsRemoteDataReady() override;
+    std::int32_t GetRemoteData() override;
+    void SetRemoteFlag(std::int32_t flag) override;
+
+private:
+    using QueryFn = int(WINAPI*)();
+    using FlagFn = int(WINAPI*)(int);
+    using DelayFn = void(WINAPI*)(int);
+
+    HMODULE module_ = nullptr;
+    QueryFn isRemoteDataReady_ = nullptr;
+    QueryFn getRemoteData_ = nullptr;
+    FlagFn setRemoteFlag_ = nullptr;
+    DelayFn delay_ = nullptr;  // resolved, never called
+};

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "remote/ReceiverPoll.h"
+#include "support/FakeReceiverLibrary.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+struct Accepted {
+    std::uint8_t Code;
+    std::uint8_t Mode;
+    bool operator==(const Accepted&) const = default;
+};
+
+class PollTest : public ::testing::Test {
+protected:
+    FakeReceiverLibrary library;
+    std::vector<Accepted> accepted;
+    ReceiverPoll poll{library, [this](std::uint8_t code, std::uint8_t mode) { accepted.push_back({code, mode}); }};
+
+    // Binds, then forgets the calls made by the binding.
+    void BindReadyFlag() {
+        ASSERT_STREQ(poll.BindReceiver(), "Telvo Remote");
+        library.Calls.clear();
+    }
+    void BindPlain() {
+        library.Exports = {false, true, false, false};
+        ASSERT_STREQ(poll.BindReceiver(), "AVerMedia remote control");
+        library.Calls.clear();
+    }
+    // Runs ticks and returns the 1-based numbers of those that accepted a code.
+    std::vector<int> TicksAccepting(int ticks, bool disableRepeat) {
+        std::vector<int> result;
+        for (int tick = 1; tick <= ticks; ++tick) {
+            const std::size_t before = accepted.size();
+            poll.Button1Click(disableRepeat);
+            if (accepted.size() != before) result.push_back(tick);
+        }
+        return result;
+    }
+};
+
+TEST_F(PollTest, InterfaceSelectionByExports) {
+    struct Case {
+        bool loads;
+        ReceiverEntryPoints exports;
+        std::uint8_t mode;
+        const char* caption;
+        Calls calls;
+    };
+    const Case cases[] = {
+        {true, {true, true, true, true}, 1, "Telvo Remote", {"Load avertv32.dll", "Flag 0"}},
+        {true, {true, true, true, false}, 1, "Telvo Remote", {"Load avertv32.dll", "Flag 0"}},
+        {true, {false, true, false, false}, 2, "AVerMedia remote control", {"Load avertv32.dll"}},
+        {true, {true, true, false, true}, 2, "AVerMedia remote control", {"Load avertv32.dll"}},
+        {true, {false, true, true, true}, 2, "AVerMedia remote control", {"Load avertv32.dll"}},
+        {true, {true, false, true, true}, 0, "Telvo Remote: connect failed!", {"Load avertv32.dll"}},
+        {true, {false, false, false, false}, 0, "Telvo Remote: connect failed!", {"Load avertv32.dll"}},
+        {false, {true, true, true, true}, 0, "Telvo Remote: connect failed!", {"Load avertv32.dll"}},
+    };
+    for (const Case& c : cases) {
+        FakeReceiverLibrary lib;
+        lib.Loads = c.loads;
+        lib.Exports = c.exports;
+        ReceiverPoll p(lib, nullptr);
+        EXPECT_STREQ(p.BindReceiver(), c.caption);
+        EXPECT_EQ(p.ReceiverMode, c.mode);
+        EXPECT_EQ(p.TimerEnabled(), c.mode != 0);
+        EXPECT_EQ(lib.Calls, c.calls);
+    }
+}
+
+TEST_F(PollTest, NoInterfaceTicksAreIdleAndCallNothing) {
+    library.Loads = false;
+    poll.BindReceiver();
+    library.Calls.clear();
+    poll.LastCode = 7;
+    poll.RepeatCounter = 2;
+    poll.Button1Click(false);
+    EXPECT_TRUE(library.Calls.empty());
+    EXPECT_EQ(poll.LastCode, 0);
+    EXPECT_EQ(poll.RepeatCounter, 0);
+    EXPECT_TRUE(accepted.empty());
+}
+
+TEST_F(PollTest, ReadyFlagReadCallsAndValidity) {
+    struct Case {
+        std::int32_t ready;
+        std::int32_t value;
+        Calls calls;
+        bool accepted;
+        std::uint8_t code;
+    };
+    const Case cases[] = {
+        {1, 0x47, {"Ready", "Flag 1", "Get", "Flag 1"}, false, 0},   // bit 7 clear: dropped
+        {1, 0xE3, {"Ready", "Flag 1", "Get", "Flag 1"}, true, 0xA3}, // bit 6 cleared
+        {1, 0x1A3, {"Ready", "Flag 1", "Get", "Flag 0"}, true, 0xA3}, // bits above 7 cleared
+        {1, 0x80, {"Ready", "Flag 1", "Get", "Flag 0"}, true, 0x80},
+        {1, 0x7F, {"Ready", "Flag 1", "Get", "Flag 1"}, false, 0},
+        {1, -1, {"Ready", "Flag 1", "Get", "Flag 1"}, true, 0xBF},
+        {0, 0xE3, {"Ready"}, false, 0},
+        {2, 0xE3, {"Ready"}, false, 0},   // only exactly 1 means a code is waiting
+        {-1, 0xE3, {"Ready"}, false, 0},
+    };
+    BindReadyFlag();
+    for (const Case& c : cases) {
+        library.Calls.clear();
+        accepted.clear();
+        poll.LastCode = 0x11;  // a value no case produces, to see whether it changes
+        poll.RepeatCounter = 2;
+        library.Readings = {{c.ready, c.value}};
+        poll.Button1Click(false);
+        EXPECT_EQ(library.Calls, c.calls) << c.value;
+        if (c.accepted) {
+            EXPECT_EQ(accepted, (std::vector<Accepted>{{c.code, 1}})) << c.value;
+            EXPECT_EQ(poll.LastCode, c.code);
+            EXPECT_EQ(poll.RepeatCounter, 2);  // acceptance never resets it
+        } else {
+            EXPECT_TRUE(accepted.empty()) << c.value;
+            const bool idle = c.ready != 1;
+            EXPECT_EQ(poll.LastCode, idle ? 0 : 0x11) << c.value;
+            EXPECT_EQ(poll.RepeatCounter, idle ? 0 : 2) << c.value;
+        }
+    }
+}
+
+TEST_F(PollTest, RepeatFilterTransitions) {
+    constexpr std::uint8_t K = 0xA3, P = 0x98;
+    struct Case {
+        std::uint8_t lastCode, repeatCounter;
+        FakeReceiverLibrary::Reading reading;
+        std::uint8_t lastAfter, counterAfter;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {K, 2, {0, 0}, 0, 0, false},           // no code waiting: idle
+        {K, 3, {1, 0x23}, K, 3, false},        // bit 7 clear: unchanged
+        {P, 1, {1, K}, K, 1, true},            // a different code
+        {P, 3, {1, K}, K, 3, true},
+        {0, 0, {1, K}, K, 0, true},
+        {K, 0, {1, K}, K, 1, false},           // a repeat within the delay
+        {K, 2, {1, K}, K, 3, false},
+        {K, 3, {1, K}, K, 3, true},            // past the delay every repeat counts
+        {K, 2, {1, K | 0x40}, K, 3, false},    // bit 6 does not make another code
+    };
+    BindReadyFlag();
+    for (const Case& c : cases) {
+        accepted.clear();
+        poll.LastCode = c.lastCode;
+        poll.RepeatCounter = c.repeatCounter;
+        library.Readings = {c.reading};
+        poll.Button1Click(false);
+        EXPECT_EQ(poll.LastCode, c.lastAfter);
+        EXPECT_EQ(poll.RepeatCounter, c.counterAfter);
+        EXPECT_EQ(!accepted.empty(), c.accepted);
+    }
+}
+
+TEST_F(PollTest, HeldButtonRepeatsAfterThreeTicks) {
+    BindReadyFlag();
+    library.Readings.assign(10, {1, 0xE3});
+    EXPECT_EQ(TicksAccepting(10, false), (std::vector<int>{1, 5, 6, 7, 8, 9, 10}));
+    for (const Accepted& a : accepted) EXPECT_EQ(a, (Accepted{0xA3, 1}));
+}
+
+TEST_F(PollTest, DisableRepeatGivesOnePressPerHold) {
+    BindReadyFlag();
+    library.Readings.assign(10, {1, 0xE3});
+    EXPECT_EQ(TicksAccepting(10, true), (std::vector<int>{1}));
+    // The switch ends the tick before the filter: the counter never moves.
+    EXPECT_EQ(poll.RepeatCounter, 0);
+    // After an idle tick the same button counts again.
+    library.Readings = {{0, 0}, {1, 0xE3}, {1, 0xE3}};
+    EXPECT_EQ(TicksAccepting(3, true), (std::vector<int>{2}));
+}
+
+TEST_F(PollTest, SecondButtonHeldAfterDelayRepeatsAtOnce) {
+    BindReadyFlag();
+    library.Readings.assign(5, {1, 0xA3});
+    library.Readings.insert(library.Readings.end(), 3, {1, 0x98});
+    EXPECT_EQ(TicksAccepting(8, false), (std::vector<int>{1, 5, 6, 7, 8}));
+    EXPECT_EQ(accepted.back(), (Accepted{0x98, 1}));
+}
+
+TEST_F(PollTest, PlainInterface) {
+    BindPlain();
+    // A first 0 equals the starting LastCode and is dropped; a held value counts
+    // once; alternating values count on every tick; DisableRepeat plays no part.
+    library.Values = {0, 0x58, 0x58, 0x58, 0x78, 0x58, 0x78, 0x00, 0x00};
+    EXPECT_EQ(TicksAccepting(9, false), (std::vector<int>{2, 5, 6, 7, 8}));
+    EXPECT_EQ(library.Calls, Calls(9, "Get"));  // no ready check, no flag calls
+    EXPECT_EQ(accepted.back(), (Accepted{0x00, 2}));
+    EXPECT_EQ(poll.RepeatCounter, 0);
+
+    library.Values = {0x58, 0x58};
+    EXPECT_EQ(TicksAccepting(2, true), (std::vector<int>{1}));
+}
+
+TEST_F(PollTest, PlainValueComparedWholeButStoredAsLowByte) {
+    BindPlain();
+    library.Values = {0x108, 0x108};
+    EXPECT_EQ(TicksAccepting(2, false), (std::vector<int>{1, 2}));
+    EXPECT_EQ(poll.LastCode, 0x08);
+    EXPECT_EQ(accepted.front(), (Accepted{0x08, 2}));
+}
+
+TEST_F(PollTest, NestedTickDuringDispatch) {
+    // The dispatch types with message pumping, so a tick can run inside it.
+    BindReadyFlag();
+    std::vector<Accepted> order;
+    bool nested = false;
+    ReceiverPoll p(library, [&](std::uint8_t code, std::uint8_t mode) {
+        order.push_back({code, mode});
+        if (!nested) {
+            nested = true;
+            p.Button1Click(false);
+        }
+    });
+    p.ReceiverMode = ReadyFlagReceiver;
+    library.Readings = {{1, 0xA3}, {1, 0x98}};
+    p.Button1Click(false);
+    EXPECT_EQ(order, (std::vector<Accepted>{{0xA3, 1}, {0x98, 1}}));
+    EXPECT_EQ(p.LastCode, 0x98);
+}
+
+TEST(PollInterval, OneThousandDivCountHeldInRange) {
+    const int expected[] = {1000, 500, 333, 250, 200, 166, 142, 125, 111, 100,
+                            90,   83,  76,  71,  66,  62,  58,  55,  52,  50};
+    for (int n = 1; n <= 20; ++n) EXPECT_EQ(PollIntervalForCount(n), expected[n - 1]) << n;
+    EXPECT_EQ(PollIntervalForCount(0), 1000);
+    EXPECT_EQ(PollIntervalForCount(-5), 1000);
+    EXPECT_EQ(PollIntervalForCount(99), 50);
+    EXPECT_EQ(StartPollInterval, 100);
+}
+
+}  // namespace
