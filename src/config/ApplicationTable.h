@@ -1,0 +1,29 @@
+// The application table: one program path per remote button and the
+// launch-while-profile flag. The Run application dialog presents it; every
+// edit there lands here at once.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "remote/Buttons.h"
+
+class ApplicationTable {
+public:
+    // The path of a button; the empty text for no program or a button index
+    // of 35 or more.
+    const std::string& ProgramPath(ButtonIndex button) const;
+    void SetProgramPath(ButtonIndex button, std::string path);
+
+    // "Enable, if profile application is running": when set, a button for
+    // which the current profile has no key sequence launches its program.
+    bool LaunchWhileProfile = false;
+
+private:
+    std::array<std::string, ButtonCount> paths_;
+};
+
+// The program a press of button should launch, or the empty text for none.
+// Called only for a press that types no key sequence: no profile is current,
+// or the current profile has no sequence for the button.
+std::string ProgramToLaunch(const ApplicationTable& table, bool profileIsCurrent, ButtonIndex button);
