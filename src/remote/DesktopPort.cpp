@@ -1,0 +1,6 @@
+#include "remote/DesktopPort.h"
+
+std::string_view DirectoryPart(std::string_view path) {
+    const std::size_t last = path.find_last_of("\\:");
+    return last == std::string_view::npos ? std::string_view() : path.substr(0, last + 1);
+}

@@ -1,0 +1,15 @@
+#include "win32/Win32Desktop.h"
+
+#include <shellapi.h>
+
+void Win32Desktop::ReadForegroundCaption(char (&buffer)[CaptionBufferSize]) {
+    buffer[0] = '\0';
+    if (HWND window = GetForegroundWindow()) GetWindowTextA(window, buffer, static_cast<int>(CaptionBufferSize));
+    buffer[CaptionBufferSize - 1] = '\0';
+}
+
+void Win32Desktop::Launch(const std::string& file, const std::string& directory) {
+    // No operation: the shell's default action for the file. The result is
+    // deliberately not examined; a failed launch is the shell's to show.
+    ShellExecuteA(owner_, nullptr, file.c_str(), nullptr, directory.c_str(), SW_SHOW);
+}

@@ -1,0 +1,18 @@
+// The desktop port over GetForegroundWindow/GetWindowTextA and ShellExecuteA.
+#pragma once
+
+#include <windows.h>
+
+#include "remote/DesktopPort.h"
+
+class Win32Desktop : public DesktopPort {
+public:
+    // The window that owns launches (the main window once it exists).
+    void SetOwner(HWND owner) { owner_ = owner; }
+
+    void ReadForegroundCaption(char (&buffer)[CaptionBufferSize]) override;
+    void Launch(const std::string& file, const std::string& directory) override;
+
+private:
+    HWND owner_ = nullptr;
+};

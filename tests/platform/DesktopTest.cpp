@@ -1,0 +1,100 @@
+// The Win32 desktop adapter: the foreground caption of a real window, and
+// launches through the shell.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "win32/Win32Desktop.h"
+
+namespace {
+
+std::string ExecutableFolder() {
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path, length);
+    return folder.substr(0, folder.find_last_of('\\') + 1);
+}
+
+void PumpFor(DWORD milliseconds) {
+    const DWORD start = GetTickCount();
+    do {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        Sleep(10);
+    } while (GetTickCount() - start < milliseconds);
+}
+
+class TopWindow {
+public:
+    explicit TopWindow(const std::string& caption) {
+        handle = CreateWindowExA(0, "STATIC", caption.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 200,
+                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        SetForegroundWindow(handle);
+        PumpFor(100);
+    }
+    ~TopWindow() { DestroyWindow(handle); }
+    HWND handle;
+};
+
+TEST(Win32Desktop, ReadsTheForegroundCaptionThroughEightyBytes) {
+    Win32Desktop desktop;
+    const std::string shortCaption = "Music Player - track 3";
+    const std::string longCaption = std::string(79, 'x') + "beyond the buffer";
+    for (const std::string& caption : {shortCaption, longCaption}) {
+        TopWindow window(caption);
+        ASSERT_EQ(GetForegroundWindow(), window.handle);
+        char buffer[CaptionBufferSize];
+        std::memset(buffer, '#', sizeof buffer);
+        desktop.ReadForegroundCaption(buffer);
+        EXPECT_EQ(std::string(buffer), caption.substr(0, 79));
+    }
+}
+
+std::string WaitForFile(const std::string& path, DWORD milliseconds) {
+    const DWORD start = GetTickCount();
+    while (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        if (GetTickCount() - start > milliseconds) return "";
+        PumpFor(50);
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(Win32Desktop, LaunchesWithTheDirectoryPartAsWorkingFolder) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string folder = std::string(temp) + "launch test " + std::to_string(GetCurrentProcessId()) + "\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string program = folder + "launch_marker.exe";
+    ASSERT_TRUE(CopyFileA((ExecutableFolder() + "launch_marker.exe").c_str(), program.c_str(), FALSE));
+    DeleteFileA((folder + "launch_marker.out").c_str());
+
+    Win32Desktop desktop;
+    SetCurrentDirectoryA(temp);  // the launch must not depend on ours
+    desktop.Launch(program, std::string(DirectoryPart(program)));
+    const std::string seen = WaitForFile(folder + "launch_marker.out", 20000);
+    ASSERT_FALSE(seen.empty()) << "the marker program did not run";
+    const std::string workingFolder = seen.substr(0, seen.find("\r\n"));
+    EXPECT_EQ(workingFolder + "\\", folder);
+}
+
+TEST(Win32Desktop, LaunchOfAMissingFileIsNotReported) {
+    Win32Desktop desktop;
+    desktop.Launch("C:\\no such folder\\no such program.exe", "C:\\no such folder\\");
+    desktop.Launch("no such program.exe", "");
+    PumpFor(200);
+    // Nothing to see: the shell may show its own message, the program goes on.
+    SUCCEED();
+}
+
+}  // namespace
