@@ -74,12 +74,28 @@ std::string RandomKeySequence(std::mt19937& random) {
         "_",   "_",    "__",   "_TAB_", "TAB", "_F1_", "F1", "F10", "_F12_", "HOME", "END", "_END_",
         "SH",  "DN",   "UP",   "_SHDN_", "CTRL", "ALT", "ENTER", "enter", "a", "Z", "1", "x_",
         "PG",  "_DEL_", "INS", "\xE4", "\t", " ", "_ALTUP_", "BKSP", "ESC", "RIGHT", "LEFT", "DOWN",
+        "ALTUP", "ALTDN", "CTRLDN", "SHUP", "DEL", "PGDN", "F12", "F9", "_F",
     };
     std::uniform_int_distribution<std::size_t> pick(0, std::size(fragments) - 1);
     std::uniform_int_distribution<int> length(0, 24);
     std::string sequence;
     for (int count = length(random); count > 0; --count) sequence += fragments[pick(random)];
     return sequence;
+}
+
+// All 32 names in one chain of shared underscores, in table order, in
+// reverse, and interleaved.
+TEST(KeyNotation, AgreesWithTheSlowExpansionOnLongChains) {
+    std::string forward = "_", backward = "_", interleaved = "_";
+    for (std::size_t row = 0; row < KeyTokens.size(); ++row) {
+        const std::string_view name = KeyTokens[row].Name.substr(1);
+        const std::string_view reverseName = KeyTokens[KeyTokens.size() - 1 - row].Name.substr(1);
+        forward += name;
+        backward += reverseName;
+        interleaved += row % 2 == 0 ? name : reverseName;
+    }
+    for (const std::string& chain : {forward, backward, interleaved, backward + backward.substr(1) + forward})
+        EXPECT_EQ(ExpandKeyTokens(chain), SlowExpandKeyTokens(chain)) << chain;
 }
 
 TEST(KeyNotation, AgreesWithTheSlowExpansionOnRandomSequences) {
