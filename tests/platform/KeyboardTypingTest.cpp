@@ -147,6 +147,21 @@ TEST_F(KeyboardTyping, CharacterWithoutAKeyGoesOutAsItself) {
     EXPECT_EQ(TypingWindow::WaitForText(window.First, "K\xE4se"), "K\xE4se");
 }
 
+// A quit request that arrives while a sequence is typed must still reach the
+// program's message loop.
+TEST(KeyboardYield, KeepsTheQuitRequestForTheMessageLoop) {
+    HWND window = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    PostMessageA(window, WM_NULL, 0, 0);
+    PostQuitMessage(7);
+    Win32Keyboard keyboard;
+    keyboard.DispatchWaitingMessages();
+    MSG message;
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(message.wParam, 7u);
+    DestroyWindow(window);
+}
+
 // Run only with the German X keymap set before this process starts
 // (scripts/with-keymap de): AltGr characters go out as themselves.
 class GermanKeyboard : public KeyboardTyping {};
