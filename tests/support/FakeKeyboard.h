@@ -1,0 +1,89 @@
+// A keyboard that answers with the values of a United States layout and
+// records every event and every yield, for tests of the synthesiser and of
+// what calls it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "keys/KeyboardPort.h"
+
+class FakeKeyboard : public KeyboardPort {
+public:
+    FakeKeyboard() : Layout(UnitedStatesLayout()), ScanCodes(UnitedStatesScanCodes()) {}
+
+    // VkKeyScanA answers by character; tests may change entries.
+    std::array<std::uint16_t, 256> Layout;
+    // MapVirtualKeyA(vk, 0) answers by virtual key.
+    std::array<std::uint8_t, 256> ScanCodes;
+    // What happened, in order: "down 65 30", "up 65 30", "char 228", "yield".
+    std::vector<std::string> Events;
+    // Runs inside each yield, after "yield" is recorded.
+    std::function<void()> OnYield;
+
+    std::uint16_t KeyForCharacter(std::uint8_t character) override { return Layout[character]; }
+    std::uint32_t ScanCodeForKey(std::uint8_t virtualKey) override { return ScanCodes[virtualKey]; }
+    void SendKeyEvent(std::uint8_t virtualKey, std::uint8_t scanCode, std::uint32_t flags) override {
+        const char* kind = flags == 0 ? "down" : flags == KeyEventKeyUp ? "up" : "flags";
+        std::string event = std::string(kind) + " " + std::to_string(virtualKey) + " " + std::to_string(scanCode);
+        if (flags != 0 && flags != KeyEventKeyUp) event += " " + std::to_string(flags);
+        Events.push_back(event);
+    }
+    void SendCharacterEvent(std::uint8_t character) override {
+        Events.push_back("char " + std::to_string(character));
+    }
+    void DispatchWaitingMessages() override {
+        Events.push_back("yield");
+        if (OnYield) OnYield();
+    }
+
+    static std::array<std::uint16_t, 256> UnitedStatesLayout() {
+        std::array<std::uint16_t, 256> layout;
+        layout.fill(0xFFFF);
+        const char* unshifted = "`1234567890-=[]\\;',./";
+        const char* shifted = "~!@#$%^&*()_+{}|:\"<>?";
+        const std::uint8_t keys[] = {0xC0, '1', '2', '3', '4', '5', '6', '7', '8', '9', '0',
+                                     0xBD, 0xBB, 0xDB, 0xDD, 0xDC, 0xBA, 0xDE, 0xBC, 0xBE, 0xBF};
+        for (int i = 0; unshifted[i] != 0; ++i) {
+            layout[static_cast<std::uint8_t>(unshifted[i])] = keys[i];
+            layout[static_cast<std::uint8_t>(shifted[i])] = static_cast<std::uint16_t>(0x100 | keys[i]);
+        }
+        for (int letter = 'A'; letter <= 'Z'; ++letter) {
+            layout[letter] = static_cast<std::uint16_t>(0x100 | letter);
+            layout[letter + 32] = static_cast<std::uint16_t>(letter);
+        }
+        layout[' '] = 0x20;
+        layout[8] = 0x08;
+        layout[9] = 0x09;
+        layout[13] = 0x0D;
+        layout[27] = 0x1B;
+        layout[127] = 0x0208;  // Ctrl+Backspace
+        return layout;
+    }
+
+    static std::array<std::uint8_t, 256> UnitedStatesScanCodes() {
+        std::array<std::uint8_t, 256> scan{};
+        const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        const std::uint8_t letterScan[] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                           0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                           0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+        for (int i = 0; letters[i] != 0; ++i) scan[static_cast<std::uint8_t>(letters[i])] = letterScan[i];
+        for (int digit = 1; digit <= 9; ++digit) scan['0' + digit] = static_cast<std::uint8_t>(digit + 1);
+        scan['0'] = 0x0B;
+        const std::uint8_t keys[][2] = {
+            {8, 0x0E},    {9, 0x0F},    {13, 0x1C},   {16, 0x2A},   {17, 0x1D},   {18, 0x38},
+            {27, 0x01},   {32, 0x39},   {33, 0x49},   {34, 0x51},   {35, 0x4F},   {36, 0x47},
+            {37, 0x4B},   {38, 0x48},   {39, 0x4D},   {40, 0x50},   {45, 0x52},   {46, 0x53},
+            {0xBA, 0x27}, {0xBB, 0x0D}, {0xBC, 0x33}, {0xBD, 0x0C}, {0xBE, 0x34}, {0xBF, 0x35},
+            {0xC0, 0x29}, {0xDB, 0x1A}, {0xDC, 0x2B}, {0xDD, 0x1B}, {0xDE, 0x28},
+        };
+        for (const auto& key : keys) scan[key[0]] = key[1];
+        for (int f = 0; f < 10; ++f) scan[112 + f] = static_cast<std::uint8_t>(0x3B + f);  // F1..F10
+        scan[122] = 0x57;  // F11
+        scan[123] = 0x58;  // F12
+        return scan;
+    }
+};

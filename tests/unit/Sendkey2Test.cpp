@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "keys/KeyNotation.h"
+#include "keys/Sendkey2.h"
+#include "support/FakeKeyboard.h"
+#include "support/KeySteps.h"
+
+namespace {
+
+using Events = std::vector<std::string>;
+
+Events Send(FakeKeyboard& keyboard, ExpandedSequence sequence) {
+    keyboard.Events.clear();
+    SendKeySequence(keyboard, std::move(sequence));
+    return keyboard.Events;
+}
+
+struct Case {
+    const char* name;
+    ExpandedSequence steps;
+    Events events;
+    std::vector<std::pair<std::uint8_t, std::uint16_t>> layout{};  // VkKeyScanA answers changed for the case
+};
+
+void RunCases(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        FakeKeyboard keyboard;
+        for (const auto& [character, key] : c.layout) keyboard.Layout[character] = key;
+        EXPECT_EQ(Send(keyboard, c.steps), c.events) << c.name;
+    }
+}
+
+// US scan codes: A 30, S 31, Q 16, 2 3, Shift 42, Ctrl 29, Alt 56, Enter 28,
+// Up 72, F1 59, F12 88; keys without a scan code give 0.
+TEST(Sendkey2, KeySteps) {
+    RunCases({
+        {"empty", {}, {}},
+        {"Enter", Steps({Key(13)}), {"down 13 28", "up 13 28", "yield"}},
+        {"Backspace Tab Esc", Steps({Key(8), Key(9), Key(27)}),
+         {"down 8 14", "up 8 14", "yield", "down 9 15", "up 9 15", "yield", "down 27 1", "up 27 1", "yield"}},
+        {"Up, no extended flag", Steps({Key(242)}), {"down 38 72", "up 38 72", "yield"}},
+        {"F1 and F12", Steps({Key(228), Key(239)}), {"down 112 59", "up 112 59", "yield", "down 123 88", "up 123 88", "yield"}},
+        {"navigation keys", Steps({Key(240), Key(241), Key(243), Key(244), Key(245), Key(246), Key(247), Key(248), Key(249)}),
+         {"down 36 71", "up 36 71", "yield", "down 35 79", "up 35 79", "yield", "down 40 80", "up 40 80", "yield",
+          "down 37 75", "up 37 75", "yield", "down 39 77", "up 39 77", "yield", "down 33 73", "up 33 73", "yield",
+          "down 34 81", "up 34 81", "yield", "down 45 82", "up 45 82", "yield", "down 46 83", "up 46 83", "yield"}},
+        {"modifier steps", Steps({Key(250), Key(251), Key(252), Key(253), Key(254), Key(255)}),
+         {"down 16 42", "yield", "up 16 42", "yield", "down 17 29", "yield", "up 17 29", "yield", "down 18 56", "yield",
+          "up 18 56", "yield"}},
+        {"Shift release alone clears ModifierHeld", Steps({Key(251), "A"}),
+         {"up 16 42", "yield", "down 16 42", "down 65 30", "up 65 30", "up 16 42", "yield"}},
+        {"Alt stays down at the end", Steps({Key(254)}), {"down 18 56", "yield"}},
+        // Values no token makes keep the byte rules: a character by the
+        // layout, any non-zero shift state as Shift, even no key at all.
+        {"key step 64 on AltGr+Q", Steps({Key('@')}),
+         {"down 16 42", "down 81 16", "up 81 16", "up 16 42", "yield"}, {{'@', 0x0651}}},
+        {"key step without a key", Steps({Key('A')}), {"down 16 42", "down 255 0", "up 255 0", "up 16 42", "yield"},
+         {{'A', 0xFFFF}}},
+        {"key step 10", Steps({Key(10)}), {"down 10 0", "up 10 0", "yield"}},
+    });
+}
+
+TEST(Sendkey2, TextSteps) {
+    RunCases({
+        {"a", Steps({"a"}), {"down 65 30", "up 65 30", "yield"}},
+        {"A with the automatic Shift", Steps({"A"}), {"down 16 42", "down 65 30", "up 65 30", "up 16 42", "yield"}},
+        {"@ on US", Steps({"@"}), {"down 16 42", "down 50 3", "up 50 3", "up 16 42", "yield"}},
+        {"control bytes as keys", Steps({"\r\n"}), {"down 13 28", "up 13 28", "yield", "down 10 0", "up 10 0", "yield"}},
+        {"Ctrl held: S and s alike", Steps({Key(252), "S", Key(253)}),
+         {"down 17 29", "yield", "down 83 31", "up 83 31", "yield", "up 17 29", "yield"}},
+        {"Ctrl held: s", Steps({Key(252), "s", Key(253)}),
+         {"down 17 29", "yield", "down 83 31", "up 83 31", "yield", "up 17 29", "yield"}},
+        {"a Shift step released before A", Steps({Key(252), Key(250), Key(251), "A", Key(253)}),
+         {"down 17 29", "yield", "down 16 42", "yield", "up 16 42", "yield", "down 16 42", "down 65 30", "up 65 30",
+          "up 16 42", "yield", "up 17 29", "yield"}},
+        // Characters 228 to 255 of the text are characters, not keys.
+        {"\xE4 without a key", Steps({"\xE4"}), {"char 228", "yield"}},
+        {"\xFC is no Ctrl, \xE9 no F6", Steps({"\xFC\xE9"}), {"char 252", "yield", "char 233", "yield"}},
+        {"\xE4 with its own key", Steps({"\xE4"}), {"down 222 40", "up 222 40", "yield"}, {{0xE4, 0x00DE}}},
+        // Characters typed with Ctrl or Alt go out as themselves, unless a
+        // modifier step holds a modifier down.
+        {"AltGr+Q", Steps({"@"}), {"char 64", "yield"}, {{'@', 0x0651}}},
+        {"Shift+Ctrl+Alt", Steps({"|"}), {"char 124", "yield"}, {{'|', 0x07DC}}},
+        {"Ctrl alone", Steps({"\x7F"}), {"char 127", "yield"}},
+        {"Alt alone", Steps({"~"}), {"char 126", "yield"}, {{'~', 0x04C0}}},
+        {"AltGr+Q with Ctrl held", Steps({Key(252), "@", Key(253)}),
+         {"down 17 29", "yield", "down 81 16", "up 81 16", "yield", "up 17 29", "yield"}, {{'@', 0x0651}}},
+        {"no key with Ctrl held", Steps({Key(252), "\xE4", Key(253)}),
+         {"down 17 29", "yield", "char 228", "yield", "up 17 29", "yield"}},
+    });
+}
+
+TEST(Sendkey2, EachCallStartsWithNoModifierHeld) {
+    FakeKeyboard keyboard;
+    EXPECT_EQ(Send(keyboard, Steps({Key(254)})), (Events{"down 18 56", "yield"}));
+    EXPECT_EQ(Send(keyboard, Steps({"A"})), (Events{"down 16 42", "down 65 30", "up 65 30", "up 16 42", "yield"}));
+}
+
+TEST(Sendkey2, TypesExpandedTextAsWritten) {
+    FakeKeyboard keyboard;
+    EXPECT_EQ(Send(keyboard, ExpandKeyTokens("K\xE4_ENTER_")),
+              (Events{"down 16 42", "down 75 37", "up 75 37", "up 16 42", "yield", "char 228", "yield", "down 13 28",
+                      "up 13 28", "yield"}));
+}
+
+// A yield that runs a nested call, as a poll tick inside the typing can: the
+// nested sequence goes out whole, then the outer call goes on with its own
+// steps and its own ModifierHeld, although the caller's sequence changed.
+TEST(Sendkey2, NestedCallInAYield) {
+    FakeKeyboard keyboard;
+    ExpandedSequence outer = Steps({Key(252), "A", Key(253)});
+    bool nested = false;
+    keyboard.OnYield = [&] {
+        if (nested) return;
+        nested = true;
+        outer = Steps({"zzz"});
+        SendKeySequence(keyboard, Steps({Key(250), "b", Key(251), "C"}));
+    };
+    SendKeySequence(keyboard, outer);
+    EXPECT_EQ(keyboard.Events, (Events{
+                                   "down 17 29", "yield",                          // outer: Ctrl down
+                                   "down 16 42", "yield",                          // nested: Shift down
+                                   "down 66 48", "up 66 48", "yield",              // b, plain
+                                   "up 16 42", "yield",                            // Shift up
+                                   "down 16 42", "down 67 46", "up 67 46", "up 16 42", "yield",  // C, Shift around
+                                   "down 65 30", "up 65 30", "yield",              // outer: A, Ctrl still held
+                                   "up 17 29", "yield",
+                               }));
+}
+
+}  // namespace
