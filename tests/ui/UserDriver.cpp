@@ -95,14 +95,20 @@ void User::MoveTo(int x, int y) const {
 }
 
 void User::Click(int x, int y) const {
+    // Two single clicks on one spot must not make a double click.
+    const DWORD sinceLast = GetTickCount() - lastClick_;
+    if (sinceLast <= GetDoubleClickTime()) Sleep(GetDoubleClickTime() - sinceLast + 20);
     MoveTo(x, y);
     SendMouse(MOUSEEVENTF_LEFTDOWN, x, y);
     Sleep(20);
     SendMouse(MOUSEEVENTF_LEFTUP, x, y);
+    lastClick_ = GetTickCount();
     Settle();
 }
 
 void User::DoubleClick(int x, int y) const {
+    const DWORD sinceLast = GetTickCount() - lastClick_;
+    if (sinceLast <= GetDoubleClickTime()) Sleep(GetDoubleClickTime() - sinceLast + 20);
     MoveTo(x, y);
     for (int click = 0; click < 2; ++click) {
         SendMouse(MOUSEEVENTF_LEFTDOWN, x, y);
@@ -110,6 +116,7 @@ void User::DoubleClick(int x, int y) const {
         SendMouse(MOUSEEVENTF_LEFTUP, x, y);
         Sleep(30);
     }
+    lastClick_ = GetTickCount();
     Settle();
 }
 
@@ -227,20 +234,24 @@ HWND User::WaitForFileDialog() const {
 }
 
 void User::ConfirmFile(HWND dialog, const std::string& path) const {
-    // The name field: an edit inside the combo box cmb13 (0x47c), or the
-    // edit edt1 (0x480) of older dialogs.
-    HWND name = GetDlgItem(dialog, 0x47c);
-    if (name && ClassName(name) != "Edit") name = FindWindowExA(name, nullptr, "Edit", nullptr);
-    if (!name) name = GetDlgItem(dialog, 0x480);
+    HWND name = FileNameField(dialog);
     if (!name) throw ScriptFailure("no file name field in the file dialog");
     ClickOn(name);
-    Press('A', false, true);
+    // Whatever the field shows is replaced.
+    Press(VK_HOME);
+    Press(VK_END, true);
     Type(path);
     Press(VK_RETURN);
     WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, "the file dialog to close");
 }
 
 namespace {
+
+// What the screen showed when a script failed, for the test's log.
+void ScreenshotOfFailure() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (test) Screenshot(std::string("failed-") + test->test_suite_name() + "-" + test->name());
+}
 
 // Closes whatever the script left open: file dialogs and message boxes
 // first, then the form. Only posts: the windows' thread may be busy.
@@ -257,15 +268,46 @@ void CloseLeftovers(Form& form) {
 // Handles the windows' messages until the player is done: it may still call
 // into this thread.
 void PumpUntil(const std::atomic<bool>& done) {
+    bool quit = false;
+    WPARAM exitCode = 0;
     while (!done) {
         MSG message;
         if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message != WM_QUIT) Application::DispatchOne(message);
+            if (message.message == WM_QUIT) {
+                quit = true;
+                exitCode = message.wParam;
+            } else {
+                Application::DispatchOne(message);
+            }
         } else {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
         }
     }
+    // A quit message belongs to the test.
+    if (quit) PostQuitMessage(static_cast<int>(exitCode));
 }
+
+// Screenshots of failures of an earlier run would mislead.
+class ForgetOldFailures : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const char* folder = std::getenv("UI_SCREENSHOTS");
+        if (!folder || !*folder) return;
+        std::string pattern = std::string("Z:") + folder + "/failed-*.png";
+        for (char& c : pattern) {
+            if (c == '/') c = '\\';
+        }
+        const std::string directory = pattern.substr(0, pattern.find_last_of('\\') + 1);
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return;
+        do {
+            DeleteFileA((directory + found.cFileName).c_str());
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+};
+const ::testing::Environment* const forgetOldFailures = ::testing::AddGlobalTestEnvironment(new ForgetOldFailures);
 
 }  // namespace
 
@@ -282,6 +324,7 @@ int RunModal(Form& form, const std::function<void(User&)>& script) {
             script(user);
         } catch (const std::exception& error) {
             failure = error.what();
+            ScreenshotOfFailure();
         }
         // The script's last step closes the form; give it a moment.
         for (int i = 0; i < 100 && IsWindowVisible(form.Handle()); ++i) Sleep(20);
@@ -346,6 +389,23 @@ void Screenshot(const std::string& name) {
     if (process.hThread) CloseHandle(process.hThread);
     for (int i = 0; i < 200 && GetFileAttributesA(target.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(50);
     EXPECT_NE(GetFileAttributesA(target.c_str()), INVALID_FILE_ATTRIBUTES) << "no screenshot " << target;
+}
+
+HWND FindDescendant(HWND parent, const char* className) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (ClassName(child) == className) return child;
+        if (HWND found = FindDescendant(child, className)) return found;
+    }
+    return nullptr;
+}
+
+HWND FileNameField(HWND dialog) {
+    // An edit inside the combo box cmb13 (0x47c), or the edit edt1 (0x480).
+    if (HWND combo = GetDlgItem(dialog, 0x47c)) {
+        if (ClassName(combo) == "Edit") return combo;
+        if (HWND edit = FindDescendant(combo, "Edit")) return edit;
+    }
+    return GetDlgItem(dialog, 0x480);
 }
 
 std::string WindowText(HWND window) {

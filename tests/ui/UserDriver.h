@@ -76,6 +76,7 @@ public:
 private:
     void SendMouse(DWORD flags, int x, int y, DWORD data = 0) const;
     const UiThread& ui_;
+    mutable DWORD lastClick_ = 0;
 };
 
 // Shows form modally on this thread while script plays the user on another.
@@ -88,6 +89,11 @@ void RunWhileShown(const std::function<void(User&)>& script);
 
 // Takes a screenshot of the whole display as <UI_SCREENSHOTS>/<name>.png.
 void Screenshot(const std::string& name);
+
+// The first window of a class below parent, at any depth.
+HWND FindDescendant(HWND parent, const char* className);
+// The file name field of a file dialog.
+HWND FileNameField(HWND dialog);
 
 // The text of a window of any thread.
 std::string WindowText(HWND window);

@@ -489,7 +489,8 @@ void StringGrid::Paint(HDC target) {
     HGDIOBJ oldFont = SelectObject(dc, font_ ? font_ : Application::DefaultFont());
     FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
 
-    const bool focused = GetFocus() == handle_;
+    // The editor holding the focus counts as the grid's own.
+    const bool focused = GetFocus() == handle_ || (editorVisible_ && GetFocus() == editor_);
     const COLORREF fixedColor = fixedColor_ == CLR_INVALID ? GetSysColor(COLOR_BTNFACE) : fixedColor_;
     HBRUSH fixedBrush = CreateSolidBrush(fixedColor);
     const int firstSelectedCol = std::min(anchorCol_, col_);
@@ -534,7 +535,7 @@ void StringGrid::Paint(HDC target) {
                 ExtTextOutA(dc, cell.left + TextMargin, cell.top + TextMargin, ETO_CLIPPED, &cell, text.c_str(),
                             static_cast<UINT>(text.size()), nullptr);
             }
-            if (current && focused && !fixed) DrawFocusRect(dc, &cell);
+            if (current && focused && !fixed && !editorVisible_) DrawFocusRect(dc, &cell);
         }
     }
 
