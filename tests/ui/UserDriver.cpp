@@ -189,8 +189,12 @@ void User::WaitUntil(const std::function<bool()>& condition, const std::string& 
 
 void User::Settle(int milliseconds) const {
     Sleep(static_cast<DWORD>(milliseconds));
-    // A call through the windows' thread returns once it handles messages again.
-    ui_.Call([] {});
+    // Until the windows' thread has taken all input from its queue; a call
+    // through it returns only between two messages.
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (!ui_.Get<bool>([] { return HIWORD(GetQueueStatus(QS_INPUT)) != 0; })) break;
+        Sleep(10);
+    }
 }
 
 HWND User::Focus() const {

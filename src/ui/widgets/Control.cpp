@@ -18,10 +18,11 @@ void ThrowLastError(const char* what) {
 
 Control::~Control() {
     if (!handle_) return;
+    // Only detached here: the window goes with its form's window, when no
+    // handler of the form can reach this object any more.
     if (subclassed_) RemoveWindowSubclass(handle_, SubclassProc, 1);
     RemovePropA(handle_, ControlProperty);
     if (owner_) owner_->ForgetControl(this);
-    if (IsWindow(handle_)) DestroyWindow(handle_);
 }
 
 void Control::CreateChild(Form& form, const char* className, DWORD style, DWORD exStyle, int left, int top,

@@ -134,10 +134,10 @@ LRESULT Form::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT Form::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
-        // Commands without a control of ours (IDOK and IDCANCEL from the
+        // Commands that no control of ours sent (IDOK and IDCANCEL from the
         // dialog manager) do nothing.
         if (Control* control = Control::FromWindow(reinterpret_cast<HWND>(lParam))) {
-            control->HandleCommand(HIWORD(wParam));
+            if (LOWORD(wParam) == control->Id()) control->HandleCommand(HIWORD(wParam));
         }
         return 0;
     case WM_NOTIFY: {
