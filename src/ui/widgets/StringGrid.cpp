@@ -491,7 +491,7 @@ void StringGrid::Paint(HDC target) {
 
     // The editor holding the focus counts as the grid's own.
     const bool focused = GetFocus() == handle_ || (editorVisible_ && GetFocus() == editor_);
-    const COLORREF fixedColor = fixedColor_ == CLR_INVALID ? GetSysColor(COLOR_BTNFACE) : fixedColor_;
+    const COLORREF fixedColor = fixedColor_ == CLR_INVALID ? GetSysColor(COLOR_WINDOW) : fixedColor_;
     HBRUSH fixedBrush = CreateSolidBrush(fixedColor);
     const int firstSelectedCol = std::min(anchorCol_, col_);
     const int lastSelectedCol = std::max(anchorCol_, col_);

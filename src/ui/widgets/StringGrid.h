@@ -30,6 +30,7 @@ public:
     // Columns on the left that never take the selection and cannot be edited.
     int FixedCols() const { return fixedCols_; }
     void SetFixedCols(int count);
+    // The fixed columns' colour; the window background colour unless set.
     void SetFixedColor(COLORREF color);
     // Whether the cells of the other columns can be edited in place.
     void SetEditing(bool editing) { editing_ = editing; }
