@@ -59,6 +59,10 @@ start_wine() {
         wineserver -w
         touch "$WINEPREFIX/.desktop-ready"
     fi
+    # Wine looks for its own fonts ("MS Sans Serif" of the windows, Marlett
+    # of the caption buttons, Tahoma of the system dialogs) in the prefix.
+    mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+    cp -n /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
     # A persistent server for the whole run saves a start-up per test program.
     wineserver -p
     WINE_STARTED=1

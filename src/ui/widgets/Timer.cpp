@@ -1,45 +1,66 @@
 #include "ui/widgets/Timer.h"
 
-#include <map>
+#include <windows.h>
+
+#include "ui/widgets/Application.h"
+#include "ui/widgets/Control.h"
 
 namespace {
-// Thread timers carry no user data: their ids lead back to the objects.
-std::map<UINT_PTR, Timer*>& Timers() {
-    static std::map<UINT_PTR, Timer*> timers;
-    return timers;
+
+// Ticks arrive at one hidden window; the timer's id is its address.
+LRESULT CALLBACK TimerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TIMER) {
+        auto* timer = reinterpret_cast<Timer*>(wParam);
+        try {
+            if (timer->OnTimer) timer->OnTimer();
+        } catch (...) {
+            Application::HandleException();
+        }
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
 }
+
+HWND TimerWindow() {
+    static HWND window = nullptr;
+    if (!window) {
+        WNDCLASSEXA windowClass{};
+        windowClass.cbSize = sizeof(windowClass);
+        windowClass.lpfnWndProc = TimerWindowProc;
+        windowClass.hInstance = Application::Instance();
+        windowClass.lpszClassName = "TelvoTimer";
+        RegisterClassExA(&windowClass);
+        window = CreateWindowExA(0, "TelvoTimer", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                 Application::Instance(), nullptr);
+        if (!window) ThrowLastError("CreateWindowEx");
+    }
+    return window;
+}
+
 }  // namespace
 
-Timer::~Timer() { Stop(); }
-
-void Timer::SetEnabled(bool enabled) {
-    if (enabled == enabled_) return;
-    enabled_ = enabled;
-    enabled ? Start() : Stop();
+Timer::~Timer() {
+    if (running_) KillTimer(TimerWindow(), reinterpret_cast<UINT_PTR>(this));
 }
 
-void Timer::SetInterval(UINT milliseconds) {
+void Timer::SetInterval(unsigned milliseconds) {
+    // The same interval again leaves the running period alone.
     if (milliseconds == interval_) return;
     interval_ = milliseconds;
-    if (enabled_) {
-        Stop();
-        Start();
+    Restart();
+}
+
+void Timer::SetEnabled(bool enabled) {
+    enabled_ = enabled;
+    Restart();
+}
+
+void Timer::Restart() {
+    HWND window = TimerWindow();
+    if (running_) KillTimer(window, reinterpret_cast<UINT_PTR>(this));
+    running_ = false;
+    if (enabled_ && interval_ > 0) {
+        if (!SetTimer(window, reinterpret_cast<UINT_PTR>(this), interval_, nullptr)) ThrowLastError("SetTimer");
+        running_ = true;
     }
-}
-
-void Timer::Start() {
-    id_ = SetTimer(nullptr, 0, interval_, TimerProc);
-    if (id_) Timers()[id_] = this;
-}
-
-void Timer::Stop() {
-    if (!id_) return;
-    KillTimer(nullptr, id_);
-    Timers().erase(id_);
-    id_ = 0;
-}
-
-void CALLBACK Timer::TimerProc(HWND, UINT, UINT_PTR id, DWORD) {
-    auto found = Timers().find(id);
-    if (found != Timers().end() && found->second->OnTimer) found->second->OnTimer();
 }

@@ -1,0 +1,34 @@
+#include "ui/Unit4.h"
+
+#include <string>
+
+TAboutform::TAboutform() : Form(FormFrame::ToolWindow, "About", 218, 164) {
+    Label1.Create(*this, 40, 8, std::string("Telvo Remote ") + ProgramVersion);
+    Label1.SetFont("MS Sans Serif", 16, true);
+    Label1.SetTextColor(RGB(0xFF, 0, 0));
+    Label2.Create(*this, 24, 32, "Remote control for AVerMedia cards");
+
+    // Our own lines, each centred.
+    struct Line {
+        Label& label;
+        int top;
+        const char* text;
+    };
+    const std::string version = std::string("Version ") + ProgramVersion;
+    const Line lines[] = {
+        {Label3, 52, "Types keys into the active program,"},
+        {Label4, 65, "or starts a program, at each button."},
+        {Label5, 86, version.c_str()},
+        {Label6, 99, "Settings are kept in remote.ini"},
+        {Label7, 112, "in the program's folder."},
+    };
+    for (const Line& line : lines) {
+        line.label.Create(*this, 0, line.top, line.text);
+        line.label.SetBounds((ClientWidth() - line.label.Width()) / 2, line.top, line.label.Width(),
+                             line.label.Height());
+    }
+
+    BitBtn1.Create(*this, 72, 136, 75, 25, "OK", BitBtnKind::Ok);
+    SetTabOrder({&BitBtn1});
+    SetActiveControl(&BitBtn1);
+}

@@ -1,0 +1,162 @@
+#include "ui/widgets/BitBtn.h"
+
+#include "ui/Resources.h"
+#include "ui/widgets/Form.h"
+
+namespace {
+constexpr int GlyphSize = 16;
+constexpr int Spacing = 4;  // between picture and caption
+}  // namespace
+
+BitBtn::~BitBtn() {
+    if (glyph_) DeleteObject(glyph_);
+}
+
+void BitBtn::Create(Form& form, int left, int top, int width, int height, const std::string& caption,
+                    BitBtnKind kind) {
+    CreateChild(form, "Button", WS_TABSTOP | BS_OWNERDRAW, 0, left, top, width, height, caption, true);
+    switch (kind) {
+    case BitBtnKind::Ok:
+        SetGlyph(IDB_CHECK);
+        ModalResult = ModalResultOk;
+        form.SetDefaultButton(this);
+        break;
+    case BitBtnKind::Cancel:
+        SetGlyph(IDB_CROSS);
+        ModalResult = ModalResultCancel;
+        form.SetCancelButton(this);
+        break;
+    case BitBtnKind::Custom:
+        break;
+    }
+}
+
+void BitBtn::SetGlyph(int resourceId) {
+    HBITMAP bitmap = static_cast<HBITMAP>(
+        LoadImageA(Application::Instance(), MAKEINTRESOURCEA(resourceId), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+    if (!bitmap) ThrowLastError("LoadImage");
+    BITMAP info{};
+    GetObjectA(bitmap, sizeof info, &info);
+    if (glyph_) DeleteObject(glyph_);
+    glyph_ = bitmap;
+    glyphCount_ = info.bmWidth / GlyphSize;
+    InvalidateRect(handle_, nullptr, FALSE);
+}
+
+void BitBtn::SetMargin(int margin) {
+    margin_ = margin;
+    InvalidateRect(handle_, nullptr, FALSE);
+}
+
+void BitBtn::SetCaption(const std::string& caption) {
+    SetText(caption);
+    InvalidateRect(handle_, nullptr, FALSE);
+}
+
+void BitBtn::Click() {
+    if (ModalResult != ModalResultNone && owner_) owner_->SetModalResult(ModalResult);
+    if (OnClick) OnClick();
+}
+
+void BitBtn::HandleCommand(WORD code) {
+    if (code == BN_CLICKED) Click();
+}
+
+LRESULT BitBtn::ControlProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_LBUTTONDBLCLK:
+        // An owner-drawn button reports a quick second click as a double
+        // click; every click counts as a press here.
+        return DefaultProc(WM_LBUTTONDOWN, wParam, lParam);
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+        const LRESULT result = DefaultProc(message, wParam, lParam);
+        // The button that Enter presses follows the focus.
+        if (owner_) owner_->RepaintButtons();
+        return result;
+    }
+    default:
+        return DefaultProc(message, wParam, lParam);
+    }
+}
+
+void BitBtn::DrawGlyph(HDC dc, int left, int top, bool disabled) const {
+    HDC source = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(source, glyph_);
+    const int index = disabled && glyphCount_ > 1 ? 1 : 0;
+    const COLORREF transparent = GetPixel(source, index * GlyphSize, GlyphSize - 1);
+    TransparentBlt(dc, left, top, GlyphSize, GlyphSize, source, index * GlyphSize, 0, GlyphSize, GlyphSize,
+                   transparent);
+    SelectObject(source, old);
+    DeleteDC(source);
+}
+
+void BitBtn::DrawItem(const DRAWITEMSTRUCT& item) {
+    RECT bounds = item.rcItem;
+    const int width = bounds.right - bounds.left;
+    const int height = bounds.bottom - bounds.top;
+
+    // Drawn off screen, then copied in one step.
+    HDC dc = CreateCompatibleDC(item.hDC);
+    HBITMAP canvas = CreateCompatibleBitmap(item.hDC, width, height);
+    HGDIOBJ oldCanvas = SelectObject(dc, canvas);
+    RECT frame{0, 0, width, height};
+
+    const bool pressed = (item.itemState & ODS_SELECTED) != 0;
+    const bool disabled = (item.itemState & ODS_DISABLED) != 0;
+    const bool focused = (item.itemState & ODS_FOCUS) != 0;
+    const bool isDefault = owner_ && owner_->ShowsAsDefault(this) && !disabled;
+
+    FillRect(dc, &frame, GetSysColorBrush(COLOR_BTNFACE));
+    if (isDefault) {
+        FrameRect(dc, &frame, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        InflateRect(&frame, -1, -1);
+    }
+    if (pressed) {
+        FrameRect(dc, &frame, GetSysColorBrush(COLOR_BTNSHADOW));
+    } else {
+        DrawFrameControl(dc, &frame, DFC_BUTTON, DFCS_BUTTONPUSH);
+    }
+
+    // Picture and caption, centred together unless a margin is set.
+    const std::string caption = Text();
+    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(handle_, WM_GETFONT, 0, 0)));
+    RECT textSize{0, 0, 0, 0};
+    if (!caption.empty()) DrawTextA(dc, caption.c_str(), -1, &textSize, DT_CALCRECT | DT_SINGLELINE);
+    const int textWidth = textSize.right;
+    const int textHeight = textSize.bottom;
+    const int glyphWidth = glyph_ ? GlyphSize : 0;
+    const int gap = glyph_ && !caption.empty() ? Spacing : 0;
+    int left = margin_ >= 0 ? margin_ : (width - (glyphWidth + gap + textWidth) + 1) / 2;
+    const int shift = pressed ? 1 : 0;
+
+    if (glyph_) DrawGlyph(dc, left + shift, (height - GlyphSize) / 2 + shift, disabled);
+    left += glyphWidth + gap;
+    if (!caption.empty()) {
+        RECT text{left + shift, (height - textHeight) / 2 + shift, left + textWidth + shift,
+                  (height - textHeight) / 2 + textHeight + shift};
+        SetBkMode(dc, TRANSPARENT);
+        if (disabled) {
+            // Embossed: a light copy below and to the right of a grey one.
+            RECT light = text;
+            OffsetRect(&light, 1, 1);
+            SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+            DrawTextA(dc, caption.c_str(), -1, &light, DT_SINGLELINE);
+            SetTextColor(dc, GetSysColor(COLOR_BTNSHADOW));
+        } else {
+            SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+        }
+        DrawTextA(dc, caption.c_str(), -1, &text, DT_SINGLELINE);
+    }
+    if (focused) {
+        RECT focus{0, 0, width, height};
+        InflateRect(&focus, -4, -4);
+        DrawFocusRect(dc, &focus);
+    }
+    SelectObject(dc, oldFont);
+
+    BitBlt(item.hDC, bounds.left, bounds.top, width, height, dc, 0, 0, SRCCOPY);
+    SelectObject(dc, oldCanvas);
+    DeleteObject(canvas);
+    DeleteDC(dc);
+}

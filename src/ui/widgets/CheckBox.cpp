@@ -1,0 +1,17 @@
+#include "ui/widgets/CheckBox.h"
+
+#include "ui/widgets/Form.h"
+
+void CheckBox::Create(Form& form, int left, int top, int width, int height, const std::string& caption) {
+    CreateChild(form, "Button", WS_TABSTOP | BS_AUTOCHECKBOX, 0, left, top, width, height, caption, false);
+}
+
+bool CheckBox::Checked() const { return SendMessageA(handle_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void CheckBox::SetChecked(bool checked) {
+    SendMessageA(handle_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void CheckBox::HandleCommand(WORD code) {
+    if (code == BN_CLICKED && OnClick) OnClick();
+}

@@ -1,0 +1,444 @@
+#include "ui/widgets/Form.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "ui/Resources.h"
+#include "ui/widgets/Control.h"
+
+namespace {
+
+// Dialog and tool-window frames show no icon in their caption, so they
+// have a class of their own without one.
+const char* const FormClassName = "TelvoForm";
+const char* const DialogClassName = "TelvoDialog";
+const char* const FormProperty = "TelvoForm";
+
+DWORD FrameStyle(FormFrame frame) {
+    switch (frame) {
+    case FormFrame::Sizeable:
+        return WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX |
+               WS_CLIPCHILDREN;
+    case FormFrame::Dialog:
+    case FormFrame::ToolWindow:
+        break;
+    }
+    return WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+}
+
+DWORD FrameExStyle(FormFrame frame) {
+    switch (frame) {
+    case FormFrame::Sizeable:
+        return 0;
+    case FormFrame::Dialog:
+        return WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
+    case FormFrame::ToolWindow:
+        return WS_EX_TOOLWINDOW;
+    }
+    return 0;
+}
+
+// The direct child of parent that holds window (window itself for a child).
+HWND ChildHolding(HWND parent, HWND window) {
+    while (window && GetParent(window) != parent) window = GetParent(window);
+    return window;
+}
+
+struct WindowList {
+    HWND except;
+    std::vector<HWND> windows;
+};
+
+BOOL CALLBACK CollectEnabledWindow(HWND window, LPARAM data) {
+    auto* list = reinterpret_cast<WindowList*>(data);
+    if (window != list->except && IsWindowVisible(window) && IsWindowEnabled(window)) list->windows.push_back(window);
+    return TRUE;
+}
+
+// Disables every visible, enabled top-level window of this thread but one.
+std::vector<HWND> DisableOtherWindows(HWND except) {
+    WindowList list{except, {}};
+    EnumThreadWindows(GetCurrentThreadId(), CollectEnabledWindow, reinterpret_cast<LPARAM>(&list));
+    for (HWND window : list.windows) EnableWindow(window, FALSE);
+    return list.windows;
+}
+
+}  // namespace
+
+void Form::RegisterWindowClass() {
+    static bool registered = false;
+    if (registered) return;
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES | ICC_UPDOWN_CLASS};
+    InitCommonControlsEx(&controls);
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = StaticWindowProc;
+    windowClass.hInstance = Application::Instance();
+    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = DialogClassName;
+    if (!RegisterClassExA(&windowClass)) ThrowLastError("RegisterClassEx");
+    windowClass.lpszClassName = FormClassName;
+    windowClass.hIcon = LoadIconA(Application::Instance(), MAKEINTRESOURCEA(IDI_PROGRAM));
+    windowClass.hIconSm = static_cast<HICON>(
+        LoadImageA(Application::Instance(), MAKEINTRESOURCEA(IDI_PROGRAM), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+    if (!RegisterClassExA(&windowClass)) ThrowLastError("RegisterClassEx");
+    registered = true;
+}
+
+Form::Form(FormFrame frame, const std::string& caption, int clientWidth, int clientHeight) : frame_(frame) {
+    RegisterWindowClass();
+    HWND owner = Application::MainForm() ? Application::MainForm()->Handle() : nullptr;
+    CreateWindowExA(FrameExStyle(frame), frame == FormFrame::Sizeable ? FormClassName : DialogClassName, caption.c_str(), FrameStyle(frame), 0, 0, clientWidth,
+                    clientHeight, owner, nullptr, Application::Instance(), this);
+    if (!handle_) ThrowLastError("CreateWindowEx");
+    SetClientSize(clientWidth, clientHeight);
+}
+
+Form::~Form() {
+    if (Application::MainForm() == this) Application::SetMainForm(nullptr);
+    if (handle_) {
+        RemovePropA(handle_, FormProperty);
+        DestroyWindow(handle_);
+    }
+}
+
+Form* Form::FromWindow(HWND window) {
+    return window ? static_cast<Form*>(GetPropA(window, FormProperty)) : nullptr;
+}
+
+LRESULT CALLBACK Form::StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Form* form = nullptr;
+    if (message == WM_NCCREATE) {
+        form = static_cast<Form*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+        form->handle_ = window;
+        SetPropA(window, FormProperty, form);
+    } else {
+        form = FromWindow(window);
+    }
+    if (!form) return DefWindowProcA(window, message, wParam, lParam);
+    try {
+        return form->WindowProc(message, wParam, lParam);
+    } catch (...) {
+        Application::HandleException();
+        return 0;
+    }
+}
+
+LRESULT Form::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(handle_, message, wParam, lParam);
+}
+
+LRESULT Form::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        // Commands that no control of ours sent (IDOK and IDCANCEL from the
+        // dialog manager) do nothing.
+        if (Control* control = Control::FromWindow(reinterpret_cast<HWND>(lParam))) {
+            if (LOWORD(wParam) == control->Id()) control->HandleCommand(HIWORD(wParam));
+        }
+        return 0;
+    case WM_NOTIFY: {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        if (Control* control = Control::FromWindow(header->hwndFrom)) {
+            LRESULT result = 0;
+            if (control->HandleNotify(*header, result)) return result;
+        }
+        break;
+    }
+    case WM_DRAWITEM: {
+        auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        if (Control* control = Control::FromWindow(item->hwndItem)) {
+            control->DrawItem(*item);
+            return TRUE;
+        }
+        break;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORLISTBOX:
+        if (Control* control = Control::FromWindow(reinterpret_cast<HWND>(lParam))) {
+            if (HBRUSH brush = control->ControlColor(reinterpret_cast<HDC>(wParam))) {
+                return reinterpret_cast<LRESULT>(brush);
+            }
+        }
+        break;
+    case WM_CLOSE:
+        Close();
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            SaveFocus();
+        } else if (!HIWORD(wParam)) {
+            RestoreFocus();
+        }
+        return 0;
+    case WM_SETFOCUS:
+        RestoreFocus();
+        return 0;
+    default:
+        break;
+    }
+    return DefaultProc(message, wParam, lParam);
+}
+
+void Form::SaveFocus() {
+    HWND focus = GetFocus();
+    if (focus && IsChild(handle_, focus)) savedFocus_ = ChildHolding(handle_, focus);
+}
+
+void Form::RestoreFocus() {
+    auto usable = [this](HWND window) {
+        return window && IsWindow(window) && IsChild(handle_, window) && IsWindowVisible(window) &&
+               IsWindowEnabled(window);
+    };
+    HWND target = nullptr;
+    if (usable(savedFocus_)) {
+        target = savedFocus_;
+    } else if (activeControl_ && usable(activeControl_->Handle())) {
+        target = activeControl_->Handle();
+    } else {
+        target = GetNextDlgTabItem(handle_, nullptr, FALSE);
+    }
+    if (target) ::SetFocus(target);
+}
+
+int Form::Left() const {
+    RECT bounds{};
+    GetWindowRect(handle_, &bounds);
+    return bounds.left;
+}
+
+int Form::Top() const {
+    RECT bounds{};
+    GetWindowRect(handle_, &bounds);
+    return bounds.top;
+}
+
+int Form::Width() const {
+    RECT bounds{};
+    GetWindowRect(handle_, &bounds);
+    return bounds.right - bounds.left;
+}
+
+int Form::Height() const {
+    RECT bounds{};
+    GetWindowRect(handle_, &bounds);
+    return bounds.bottom - bounds.top;
+}
+
+void Form::SetPosition(int left, int top) {
+    SetWindowPos(handle_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Form::SetBounds(int left, int top, int width, int height) {
+    SetWindowPos(handle_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int Form::ClientWidth() const {
+    RECT client{};
+    GetClientRect(handle_, &client);
+    return client.right;
+}
+
+int Form::ClientHeight() const {
+    RECT client{};
+    GetClientRect(handle_, &client);
+    return client.bottom;
+}
+
+void Form::SetClientSize(int width, int height) {
+    RECT outer{0, 0, width, height};
+    AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongPtrA(handle_, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrA(handle_, GWL_EXSTYLE)));
+    int outerWidth = outer.right - outer.left;
+    int outerHeight = outer.bottom - outer.top;
+    // The frame's real size can differ from the computed one (caption
+    // heights of tool windows): measure and correct.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SetWindowPos(handle_, nullptr, 0, 0, outerWidth, outerHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const int dx = width - ClientWidth();
+        const int dy = height - ClientHeight();
+        if (dx == 0 && dy == 0) break;
+        outerWidth += dx;
+        outerHeight += dy;
+    }
+}
+
+std::string Form::Caption() const {
+    char buffer[512];
+    const int length = GetWindowTextA(handle_, buffer, sizeof buffer);
+    return std::string(buffer, static_cast<size_t>(length > 0 ? length : 0));
+}
+
+void Form::SetCaption(const std::string& caption) { SetWindowTextA(handle_, caption.c_str()); }
+
+void Form::SetBorderIcons(bool minimize, bool maximize) {
+    LONG_PTR style = GetWindowLongPtrA(handle_, GWL_STYLE);
+    style = minimize ? (style | WS_MINIMIZEBOX) : (style & ~static_cast<LONG_PTR>(WS_MINIMIZEBOX));
+    style = maximize ? (style | WS_MAXIMIZEBOX) : (style & ~static_cast<LONG_PTR>(WS_MAXIMIZEBOX));
+    SetWindowLongPtrA(handle_, GWL_STYLE, style);
+    SetWindowPos(handle_, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+void Form::Show() {
+    if (Position == FormPosition::ScreenCenter) {
+        const int left = (GetSystemMetrics(SM_CXSCREEN) - Width()) / 2;
+        const int top = (GetSystemMetrics(SM_CYSCREEN) - Height()) / 2;
+        SetPosition(std::max(left, 0), std::max(top, 0));
+        Position = FormPosition::Designed;
+    }
+    ShowWindow(handle_, SW_SHOW);
+}
+
+void Form::Hide() { ShowWindow(handle_, SW_HIDE); }
+
+bool Form::Visible() const { return IsWindowVisible(handle_) != FALSE; }
+
+int Form::ShowModal() {
+    if (modal_ || Visible()) throw std::logic_error("Cannot make a visible window modal");
+    HWND previouslyActive = GetActiveWindow();
+    const std::vector<HWND> disabled = DisableOtherWindows(handle_);
+    modal_ = true;
+    modalResult_ = ModalResultNone;
+    Show();
+    SetForegroundWindow(handle_);
+    while (modalResult_ == ModalResultNone) {
+        if (Application::Terminated()) {
+            modalResult_ = ModalResultCancel;
+            break;
+        }
+        MSG message;
+        const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+        if (got <= 0) {
+            // The end of the program: the loop that runs the program sees
+            // the quit message too.
+            Application::Terminate(got == 0 ? static_cast<int>(message.wParam) : 0);
+            modalResult_ = ModalResultCancel;
+            break;
+        }
+        Application::DispatchOne(message);
+    }
+    SaveFocus();
+    // Enabled again before the form hides, so that the activation goes back
+    // to a window of the program.
+    for (HWND window : disabled) {
+        if (IsWindow(window)) EnableWindow(window, TRUE);
+    }
+    Hide();
+    if (previouslyActive && IsWindow(previouslyActive) && IsWindowVisible(previouslyActive)) {
+        SetActiveWindow(previouslyActive);
+    }
+    modal_ = false;
+    return modalResult_;
+}
+
+void Form::Close() {
+    if (modal_) {
+        modalResult_ = ModalResultCancel;
+        return;
+    }
+    if (OnClose) OnClose();
+    if (Application::MainForm() == this) {
+        Application::Terminate();
+    } else {
+        Hide();
+    }
+}
+
+void Form::SetDefaultButton(Control* button) {
+    defaultButton_ = button;
+    RepaintButtons();
+}
+
+void Form::SetCancelButton(Control* button) { cancelButton_ = button; }
+
+bool Form::ShowsAsDefault(const Control* button) const {
+    Control* focused = Control::FromWindow(GetFocus());
+    if (focused && focused->Owner() == this && focused->IsButton()) return focused == button;
+    return button == defaultButton_;
+}
+
+void Form::SetTabOrder(std::initializer_list<Control*> controls) {
+    HWND previous = HWND_TOP;
+    for (Control* control : controls) {
+        SetWindowPos(control->Handle(), previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        previous = control->Handle();
+    }
+}
+
+void Form::SetHint(Control& control, const std::string& hint) {
+    if (!tooltips_) {
+        tooltips_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
+                                    Application::Instance(), nullptr);
+        if (!tooltips_) ThrowLastError("CreateWindowEx");
+    }
+    TOOLINFOA tool{};
+    tool.cbSize = TTTOOLINFOA_V2_SIZE;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = handle_;
+    tool.uId = reinterpret_cast<UINT_PTR>(control.Handle());
+    const bool known = SendMessageA(tooltips_, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tool)) != 0;
+    tool.lpszText = const_cast<char*>(hint.c_str());
+    if (hint.empty()) {
+        if (known) SendMessageA(tooltips_, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    } else if (known) {
+        SendMessageA(tooltips_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+    } else {
+        SendMessageA(tooltips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+}
+
+bool Form::PreTranslateMessage(MSG& message) {
+    if (message.message == WM_KEYDOWN && (message.wParam == VK_RETURN || message.wParam == VK_ESCAPE)) {
+        HWND focus = GetFocus();
+        const LRESULT code =
+            focus ? SendMessageA(focus, WM_GETDLGCODE, message.wParam, reinterpret_cast<LPARAM>(&message)) : 0;
+        if (code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) return false;
+        Control* target = cancelButton_;
+        if (message.wParam == VK_RETURN) {
+            Control* focused = Control::FromWindow(focus);
+            target = focused && focused->Owner() == this && focused->IsButton() ? focused : defaultButton_;
+        }
+        if (target && target->Enabled() && target->Visible()) {
+            target->Click();
+            return true;
+        }
+    } else if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0) {
+        // The dialog manager moves the focus only from direct children: from
+        // a window inside a control (the grid's editor), move on from the
+        // control that holds it.
+        HWND focus = GetFocus();
+        if (focus && IsChild(handle_, focus) && GetParent(focus) != handle_) {
+            const LRESULT code = SendMessageA(focus, WM_GETDLGCODE, message.wParam, reinterpret_cast<LPARAM>(&message));
+            if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) return false;
+            HWND next = GetNextDlgTabItem(handle_, ChildHolding(handle_, focus), GetKeyState(VK_SHIFT) < 0);
+            if (next) {
+                ::SetFocus(next);
+                if (SendMessageA(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(next, EM_SETSEL, 0, -1);
+            }
+            return true;
+        }
+    }
+    return IsDialogMessageA(handle_, &message) != FALSE;
+}
+
+void Form::RememberControl(Control* control) { controls_.push_back(control); }
+
+void Form::ForgetControl(Control* control) {
+    controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
+    if (defaultButton_ == control) defaultButton_ = nullptr;
+    if (cancelButton_ == control) cancelButton_ = nullptr;
+    if (activeControl_ == control) activeControl_ = nullptr;
+}
+
+void Form::RepaintButtons() {
+    for (Control* control : controls_) {
+        if (control->IsButton()) InvalidateRect(control->Handle(), nullptr, FALSE);
+    }
+}

@@ -1,0 +1,123 @@
+// A top-level window holding controls: the three frames, an exact client
+// size, tab order, default and cancel buttons, hints, and modal showing with
+// a modal result.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "ui/widgets/Application.h"
+
+class Control;
+
+enum class FormFrame {
+    Sizeable,    // caption, sizing frame, system menu, Minimise and Maximise
+    Dialog,      // dialog frame: caption with a Close button, not resizable
+    ToolWindow,  // small caption with a Close button only, not resizable
+};
+
+enum class FormPosition {
+    Designed,      // where the program puts it
+    ScreenCenter,  // centred on the screen at its next showing, then left where it is
+};
+
+class Form {
+public:
+    Form(FormFrame frame, const std::string& caption, int clientWidth, int clientHeight);
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+    virtual ~Form();
+
+    HWND Handle() const { return handle_; }
+    static Form* FromWindow(HWND window);
+
+    // Outer place and size on the screen.
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    void SetPosition(int left, int top);
+    void SetBounds(int left, int top, int width, int height);
+
+    int ClientWidth() const;
+    int ClientHeight() const;
+    void SetClientSize(int width, int height);
+
+    std::string Caption() const;
+    void SetCaption(const std::string& caption);
+    // Which of Minimise and Maximise the caption offers (Sizeable frame).
+    void SetBorderIcons(bool minimize, bool maximize);
+
+    FormPosition Position = FormPosition::Designed;
+
+    void Show();
+    void Hide();
+    bool Visible() const;
+
+    // Shows the form modally: every other window of the program is disabled
+    // and the call returns the modal result when the form closes. Timers and
+    // other windows' messages go on meanwhile.
+    int ShowModal();
+    bool Modal() const { return modal_; }
+    int ModalResult() const { return modalResult_; }
+    // A modal form closes as soon as its modal result is not ModalResultNone.
+    void SetModalResult(int result) { modalResult_ = result; }
+
+    // The Close button: a modal form closes with ModalResultCancel; any other
+    // form runs OnClose, then hides, or ends the program if it is the main
+    // form. An exception from OnClose stops the close.
+    void Close();
+    std::function<void()> OnClose;
+
+    // Enter presses the default button unless the focus is on another
+    // button; Escape presses the cancel button.
+    void SetDefaultButton(Control* button);
+    Control* DefaultButton() const { return defaultButton_; }
+    void SetCancelButton(Control* button);
+    Control* CancelButton() const { return cancelButton_; }
+    // Whether an owner-drawn button shows as the one that Enter presses.
+    bool ShowsAsDefault(const Control* button) const;
+
+    // The control that takes the focus when the form is first shown.
+    void SetActiveControl(Control* control) { activeControl_ = control; }
+    // The order in which Tab moves the focus; controls not named follow.
+    void SetTabOrder(std::initializer_list<Control*> controls);
+
+    void SetHint(Control& control, const std::string& hint);
+    HWND TooltipWindow() const { return tooltips_; }
+
+    // Dialog keys of this form's windows; true when the message was used.
+    bool PreTranslateMessage(MSG& message);
+
+    // For controls.
+    int NextControlId() { return nextControlId_++; }
+    void RememberControl(Control* control);
+    void ForgetControl(Control* control);
+    void RepaintButtons();
+
+protected:
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    static LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static void RegisterWindowClass();
+    void RestoreFocus();
+    void SaveFocus();
+
+    HWND handle_ = nullptr;
+    FormFrame frame_;
+    bool modal_ = false;
+    int modalResult_ = ModalResultNone;
+    HWND savedFocus_ = nullptr;
+    Control* activeControl_ = nullptr;
+    Control* defaultButton_ = nullptr;
+    Control* cancelButton_ = nullptr;
+    HWND tooltips_ = nullptr;
+    int nextControlId_ = 100;
+    std::vector<Control*> controls_;
+};

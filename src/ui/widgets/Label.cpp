@@ -1,0 +1,55 @@
+#include "ui/widgets/Label.h"
+
+#include "ui/widgets/Application.h"
+#include "ui/widgets/Form.h"
+
+Label::~Label() {
+    if (font_) {
+        if (handle_) SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(Application::DefaultFont()), FALSE);
+        DeleteObject(font_);
+    }
+}
+
+void Label::Create(Form& form, int left, int top, const std::string& text) {
+    CreateChild(form, "Static", SS_LEFT, 0, left, top, 0, 0, text, false);
+    FitText();
+}
+
+void Label::SetText(const std::string& text) {
+    Control::SetText(text);
+    FitText();
+}
+
+void Label::SetFont(const char* face, int height, bool bold) {
+    HFONT font = CreateFontA(-height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+    if (!font) ThrowLastError("CreateFont");
+    Control::SetFont(font);
+    if (font_) DeleteObject(font_);
+    font_ = font;
+    FitText();
+}
+
+void Label::SetTextColor(COLORREF color) {
+    color_ = color;
+    InvalidateRect(handle_, nullptr, TRUE);
+}
+
+HBRUSH Label::ControlColor(HDC dc) {
+    if (color_ == CLR_INVALID) return nullptr;
+    ::SetTextColor(dc, color_);
+    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    return GetSysColorBrush(COLOR_BTNFACE);
+}
+
+void Label::FitText() {
+    HDC dc = GetDC(handle_);
+    HGDIOBJ old = SelectObject(dc, font_ ? font_ : Application::DefaultFont());
+    const std::string text = Text();
+    RECT extent{0, 0, 0, 0};
+    DrawTextA(dc, text.empty() ? " " : text.c_str(), -1, &extent, DT_CALCRECT | DT_SINGLELINE | DT_LEFT);
+    if (text.empty()) extent.right = 0;
+    SelectObject(dc, old);
+    ReleaseDC(handle_, dc);
+    SetWindowPos(handle_, nullptr, 0, 0, extent.right, extent.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}

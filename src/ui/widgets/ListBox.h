@@ -1,0 +1,29 @@
+// A list of text entries with one selected entry.
+#pragma once
+
+#include <functional>
+
+#include "ui/widgets/Control.h"
+
+class ListBox : public Control {
+public:
+    void Create(Form& form, int left, int top, int width, int height);
+
+    void SetItemHeight(int height);
+    int Count() const;
+    std::string Item(int index) const;
+    void SetItem(int index, const std::string& text);
+    void Add(const std::string& text);
+    void Delete(int index);
+    void Clear();
+
+    // The selected entry, or -1 for none. Setting it raises no event.
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+
+    // The user changed the selection with the mouse or the keyboard.
+    std::function<void()> OnClick;
+
+protected:
+    void HandleCommand(WORD code) override;
+};

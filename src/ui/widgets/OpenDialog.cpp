@@ -1,0 +1,40 @@
+#include "ui/widgets/OpenDialog.h"
+
+#include <windows.h>
+
+#include <commdlg.h>
+
+#include <vector>
+
+std::string OpenDialog::FilterText() const {
+    std::string text;
+    for (const FileFilter& filter : Filters) {
+        text += filter.Name;
+        text += '\0';
+        text += filter.Mask;
+        text += '\0';
+    }
+    text += '\0';
+    return text;
+}
+
+bool OpenDialog::Execute() {
+    // Room for long paths: the dialog fails rather than cut a name short.
+    std::vector<char> file(32768, '\0');
+    FileName.copy(file.data(), file.size() - 1);
+    const std::string filters = FilterText();
+
+    OPENFILENAMEA dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = GetActiveWindow();
+    dialog.lpstrFilter = filters.c_str();
+    dialog.nFilterIndex = static_cast<DWORD>(FilterIndex);
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    dialog.lpstrInitialDir = InitialDir.empty() ? nullptr : InitialDir.c_str();
+    // The current folder stays as it was: the program does not depend on it.
+    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
+    if (!GetOpenFileNameA(&dialog)) return false;
+    FileName = file.data();
+    return true;
+}

@@ -1,0 +1,125 @@
+#include "ui/widgets/SpinEdit.h"
+
+#include <commctrl.h>
+
+#include <climits>
+#include <string>
+
+#include "ui/widgets/Application.h"
+#include "ui/widgets/Form.h"
+
+namespace {
+constexpr int ButtonWidth = 15;
+}
+
+bool ParseInteger(const std::string& text, int& value) {
+    size_t position = 0;
+    while (position < text.size() && text[position] == ' ') ++position;
+    bool negative = false;
+    if (position < text.size() && (text[position] == '+' || text[position] == '-')) {
+        negative = text[position] == '-';
+        ++position;
+    }
+    if (position == text.size()) return false;
+    long long magnitude = 0;
+    for (; position < text.size(); ++position) {
+        const char digit = text[position];
+        if (digit < '0' || digit > '9') return false;
+        magnitude = magnitude * 10 + (digit - '0');
+        if (magnitude > static_cast<long long>(INT_MAX) + 1) return false;
+    }
+    const long long signedValue = negative ? -magnitude : magnitude;
+    if (signedValue > INT_MAX || signedValue < INT_MIN) return false;
+    value = static_cast<int>(signedValue);
+    return true;
+}
+
+void SpinEdit::Create(Form& form, int left, int top, int width, int height, int minValue, int maxValue, int value) {
+    minValue_ = minValue;
+    maxValue_ = maxValue;
+    CreateChild(form, "Edit", WS_TABSTOP | ES_AUTOHSCROLL | WS_CLIPCHILDREN, WS_EX_CLIENTEDGE, left, top, width, height,
+                std::to_string(Clamp(value)), true);
+    RECT client{};
+    GetClientRect(handle_, &client);
+    upDown_ = CreateWindowExA(0, UPDOWN_CLASSA, nullptr, WS_CHILD | WS_VISIBLE, client.right - ButtonWidth, 0,
+                              ButtonWidth, client.bottom, handle_, nullptr, Application::Instance(), nullptr);
+    if (!upDown_) ThrowLastError("CreateWindowEx");
+    // The buttons only report a direction; the position never moves.
+    SendMessageA(upDown_, UDM_SETRANGE32, 0, 2);
+    SendMessageA(upDown_, UDM_SETPOS32, 0, 1);
+    SendMessageA(handle_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(1, ButtonWidth + 1));
+}
+
+int SpinEdit::Clamp(int value) const {
+    if (value < minValue_) return minValue_;
+    if (value > maxValue_) return maxValue_;
+    return value;
+}
+
+int SpinEdit::Value() const {
+    int value = 0;
+    return ParseInteger(Text(), value) ? value : minValue_;
+}
+
+void SpinEdit::SetValue(int value) {
+    const std::string text = std::to_string(Clamp(value));
+    if (text != Text()) SetText(text);
+}
+
+void SpinEdit::Step(int direction) {
+    const long long next = static_cast<long long>(Value()) + static_cast<long long>(direction) * Increment;
+    SetValue(static_cast<int>(next < INT_MIN ? INT_MIN : next > INT_MAX ? INT_MAX : next));
+}
+
+void SpinEdit::HandleCommand(WORD code) {
+    if (code == EN_CHANGE && OnChange) OnChange();
+}
+
+LRESULT SpinEdit::ControlProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CHAR: {
+        const auto key = static_cast<unsigned char>(wParam);
+        const bool control = key < 32 && key != '\r';
+        if (!control && key != '+' && key != '-' && (key < '0' || key > '9')) {
+            MessageBeep(0);
+            return 0;
+        }
+        break;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_UP || wParam == VK_DOWN) {
+            Step(wParam == VK_UP ? 1 : -1);
+            return 0;
+        }
+        break;
+    case WM_KILLFOCUS: {
+        // Whatever was typed shows as the value it counts as, clamped.
+        const LRESULT result = DefaultProc(message, wParam, lParam);
+        SetValue(Value());
+        return result;
+    }
+    case WM_NOTIFY: {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        if (header->hwndFrom == upDown_ && header->code == UDN_DELTAPOS) {
+            const auto* change = reinterpret_cast<NMUPDOWN*>(lParam);
+            if (GetFocus() != handle_) ::SetFocus(handle_);
+            Step(change->iDelta > 0 ? 1 : -1);
+            return 1;
+        }
+        break;
+    }
+    case WM_SIZE: {
+        const LRESULT result = DefaultProc(message, wParam, lParam);
+        if (upDown_) {
+            RECT client{};
+            GetClientRect(handle_, &client);
+            SetWindowPos(upDown_, nullptr, client.right - ButtonWidth, 0, ButtonWidth, client.bottom,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        return result;
+    }
+    default:
+        break;
+    }
+    return DefaultProc(message, wParam, lParam);
+}

@@ -1,0 +1,548 @@
+#include "ui/widgets/StringGrid.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "ui/widgets/Application.h"
+#include "ui/widgets/Form.h"
+
+namespace {
+
+const char* const GridClassName = "TelvoStringGrid";
+constexpr int LineWidth = 1;
+constexpr UINT_PTR EditorTimer = 1;  // shows the editor unless a double click comes first
+constexpr int TextMargin = 2;
+
+}  // namespace
+
+void StringGrid::RegisterWindowClass() {
+    static bool registered = false;
+    if (registered) return;
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = GridWindowProc;
+    windowClass.hInstance = Application::Instance();
+    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = GridClassName;
+    if (!RegisterClassExA(&windowClass)) ThrowLastError("RegisterClassEx");
+    registered = true;
+}
+
+LRESULT CALLBACK StringGrid::GridWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        SetWindowLongPtrA(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
+    }
+    auto* grid = reinterpret_cast<StringGrid*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (!grid || grid->handle_ != window) return DefWindowProcA(window, message, wParam, lParam);
+    try {
+        return grid->ControlProc(message, wParam, lParam);
+    } catch (...) {
+        Application::HandleException();
+        return 0;
+    }
+}
+
+StringGrid::~StringGrid() {
+    if (editor_) RemoveWindowSubclass(editor_, EditorProc, 2);
+    if (handle_) SetWindowLongPtrA(handle_, GWLP_USERDATA, 0);
+}
+
+void StringGrid::Create(Form& form, int left, int top, int width, int height, int colCount, int rowCount,
+                        int defaultColWidth, int defaultRowHeight) {
+    RegisterWindowClass();
+    colWidths_.assign(static_cast<size_t>(std::max(colCount, 1)), defaultColWidth);
+    rowCount_ = std::max(rowCount, 1);
+    rowHeight_ = defaultRowHeight;
+    cells_.assign(colWidths_.size(), std::vector<std::string>(static_cast<size_t>(rowCount_)));
+    fixedCols_ = std::min(1, ColCount() - 1);
+    col_ = anchorCol_ = fixedCols_;
+    CreateChild(form, GridClassName, WS_TABSTOP | WS_VSCROLL | WS_CLIPCHILDREN, WS_EX_CLIENTEDGE, left, top, width,
+                height, "", false);
+    UpdateScrollBar();
+}
+
+void StringGrid::SetColWidth(int col, int width) {
+    if (col < 0 || col >= ColCount()) return;
+    colWidths_[static_cast<size_t>(col)] = width;
+    if (editorVisible_) PositionEditor();
+    InvalidateRect(handle_, nullptr, FALSE);
+}
+
+void StringGrid::SetFixedCols(int count) {
+    fixedCols_ = std::clamp(count, 0, ColCount() - 1);
+    if (col_ < fixedCols_) col_ = anchorCol_ = fixedCols_;
+    InvalidateRect(handle_, nullptr, FALSE);
+}
+
+void StringGrid::SetFixedColor(COLORREF color) {
+    fixedColor_ = color;
+    InvalidateRect(handle_, nullptr, FALSE);
+}
+
+const std::string& StringGrid::Cell(int col, int row) const {
+    static const std::string none;
+    if (col < 0 || col >= ColCount() || row < 0 || row >= rowCount_) return none;
+    return cells_[static_cast<size_t>(col)][static_cast<size_t>(row)];
+}
+
+void StringGrid::SetCell(int col, int row, const std::string& text) {
+    if (col < 0 || col >= ColCount() || row < 0 || row >= rowCount_) return;
+    cells_[static_cast<size_t>(col)][static_cast<size_t>(row)] = text;
+    if (editorVisible_ && col == col_ && row == row_) {
+        settingEditorText_ = true;
+        SetWindowTextA(editor_, text.c_str());
+        settingEditorText_ = false;
+    }
+    RECT cell = CellRect(col, row);
+    InvalidateRect(handle_, &cell, FALSE);
+}
+
+void StringGrid::FocusCell(int col, int row) {
+    col = std::clamp(col, fixedCols_, ColCount() - 1);
+    row = std::clamp(row, 0, rowCount_ - 1);
+    const bool editing = editorVisible_;
+    if (editing) HideEditor();
+    col_ = anchorCol_ = col;
+    row_ = anchorRow_ = row;
+    ScrollIntoView(row);
+    InvalidateRect(handle_, nullptr, FALSE);
+    if (editing) ShowEditor();
+}
+
+int StringGrid::VisibleRowCount() const {
+    RECT client{};
+    GetClientRect(handle_, &client);
+    return std::max(1, static_cast<int>((client.bottom + LineWidth) / (rowHeight_ + LineWidth)));
+}
+
+void StringGrid::SetTopRow(int row) {
+    row = std::clamp(row, 0, std::max(0, rowCount_ - VisibleRowCount()));
+    if (row == topRow_) return;
+    topRow_ = row;
+    UpdateScrollBar();
+    InvalidateRect(handle_, nullptr, FALSE);
+    if (editorVisible_) {
+        if (row_ < topRow_ || row_ >= topRow_ + VisibleRowCount()) {
+            HideEditor();
+        } else {
+            PositionEditor();
+        }
+    }
+}
+
+void StringGrid::ScrollIntoView(int row) {
+    if (row < topRow_) {
+        SetTopRow(row);
+    } else if (row >= topRow_ + VisibleRowCount()) {
+        SetTopRow(row - VisibleRowCount() + 1);
+    }
+}
+
+void StringGrid::UpdateScrollBar() {
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = rowCount_ - 1;
+    info.nPage = static_cast<UINT>(VisibleRowCount());
+    info.nPos = topRow_;
+    SetScrollInfo(handle_, SB_VERT, &info, TRUE);
+}
+
+RECT StringGrid::CellRect(int col, int row) const {
+    RECT cell{0, 0, 0, 0};
+    if (col < 0 || col >= ColCount() || row < topRow_ || row >= rowCount_) return cell;
+    int left = 0;
+    for (int c = 0; c < col; ++c) left += colWidths_[static_cast<size_t>(c)] + LineWidth;
+    const int top = (row - topRow_) * (rowHeight_ + LineWidth);
+    cell = RECT{left, top, left + colWidths_[static_cast<size_t>(col)], top + rowHeight_};
+    return cell;
+}
+
+bool StringGrid::HitTest(POINT point, int& col, int& row) const {
+    if (point.x < 0 || point.y < 0) return false;
+    const int pitch = rowHeight_ + LineWidth;
+    row = topRow_ + point.y / pitch;
+    if (row >= rowCount_) return false;
+    int left = 0;
+    for (col = 0; col < ColCount(); ++col) {
+        const int right = left + colWidths_[static_cast<size_t>(col)] + LineWidth;
+        if (point.x < right) return true;
+        left = right;
+    }
+    return false;
+}
+
+bool StringGrid::MoveCurrent(int col, int row, bool extend, bool byKeyboard) {
+    col = std::clamp(col, fixedCols_, ColCount() - 1);
+    row = std::clamp(row, 0, rowCount_ - 1);
+    if (col == col_ && row == row_) {
+        if (!extend && (anchorCol_ != col || anchorRow_ != row)) {
+            anchorCol_ = col;
+            anchorRow_ = row;
+            InvalidateRect(handle_, nullptr, FALSE);
+        }
+        return false;
+    }
+    bool canSelect = true;
+    if (OnSelectCell) OnSelectCell(col, row, canSelect);
+    if (!canSelect) return false;
+    const bool editing = editorVisible_;
+    if (editing) HideEditor();
+    col_ = col;
+    row_ = row;
+    if (!extend) {
+        anchorCol_ = col;
+        anchorRow_ = row;
+    }
+    ScrollIntoView(row);
+    InvalidateRect(handle_, nullptr, FALSE);
+    // The editor follows the selection moved by keys while editing.
+    if (editing && byKeyboard && !extend) ShowEditor();
+    return true;
+}
+
+void StringGrid::KeyDown(WPARAM key) {
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    const bool control = GetKeyState(VK_CONTROL) < 0;
+    int col = col_;
+    int row = row_;
+    switch (key) {
+    case VK_UP:
+        --row;
+        break;
+    case VK_DOWN:
+        ++row;
+        break;
+    case VK_PRIOR:
+        row -= VisibleRowCount();
+        break;
+    case VK_NEXT:
+        row += VisibleRowCount();
+        break;
+    case VK_LEFT:
+        --col;
+        break;
+    case VK_RIGHT:
+        ++col;
+        break;
+    case VK_HOME:
+        if (control) row = 0;
+        col = fixedCols_;
+        break;
+    case VK_END:
+        if (control) row = rowCount_ - 1;
+        col = ColCount() - 1;
+        break;
+    case VK_F2:
+        ShowEditor();
+        return;
+    default:
+        return;
+    }
+    MoveCurrent(col, row, shift, true);
+}
+
+void StringGrid::ShowEditor() {
+    if (!editing_ || col_ < fixedCols_) return;
+    if (!editor_) {
+        editor_ = CreateWindowExA(0, "Edit", "", WS_CHILD | ES_AUTOHSCROLL, 0, 0, 0, 0, handle_, nullptr,
+                                  Application::Instance(), nullptr);
+        if (!editor_) ThrowLastError("CreateWindowEx");
+        SendMessageA(editor_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        SendMessageA(editor_, EM_SETLIMITTEXT, 0, 0);
+        SetWindowSubclass(editor_, EditorProc, 2, reinterpret_cast<DWORD_PTR>(this));
+    }
+    ScrollIntoView(row_);
+    settingEditorText_ = true;
+    SetWindowTextA(editor_, Cell(col_, row_).c_str());
+    settingEditorText_ = false;
+    editorVisible_ = true;
+    PositionEditor();
+    ShowWindow(editor_, SW_SHOW);
+    ::SetFocus(editor_);
+    SendMessageA(editor_, EM_SETSEL, 0, -1);
+}
+
+void StringGrid::HideEditor() {
+    if (!editorVisible_) return;
+    editorVisible_ = false;
+    const bool hadFocus = GetFocus() == editor_;
+    ShowWindow(editor_, SW_HIDE);
+    if (hadFocus) ::SetFocus(handle_);
+    InvalidateRect(handle_, nullptr, FALSE);
+}
+
+void StringGrid::PositionEditor() {
+    const RECT cell = CellRect(col_, row_);
+    SetWindowPos(editor_, HWND_TOP, cell.left, cell.top + 1, cell.right - cell.left, cell.bottom - cell.top - 1,
+                 SWP_NOACTIVATE);
+    SendMessageA(editor_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(TextMargin - 1, 0));
+}
+
+void StringGrid::EditorTextChanged() {
+    if (settingEditorText_ || !editorVisible_) return;
+    const int length = GetWindowTextLengthA(editor_);
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    const int copied = GetWindowTextA(editor_, text.data(), length + 1);
+    text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
+    const int col = col_;
+    const int row = row_;
+    cells_[static_cast<size_t>(col)][static_cast<size_t>(row)] = text;
+    if (OnSetEditText) OnSetEditText(col, row, text);
+}
+
+void StringGrid::DoubleClicked() {
+    KillTimer(handle_, EditorTimer);
+    if (OnDblClick) OnDblClick();
+}
+
+LRESULT CALLBACK StringGrid::EditorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                        DWORD_PTR data) {
+    auto* grid = reinterpret_cast<StringGrid*>(data);
+    try {
+        switch (message) {
+        case WM_KEYDOWN:
+            switch (wParam) {
+            case VK_UP:
+            case VK_DOWN:
+            case VK_PRIOR:
+            case VK_NEXT:
+                grid->KeyDown(wParam);
+                return 0;
+            case VK_HOME:
+            case VK_END:
+                if (GetKeyState(VK_CONTROL) < 0) {
+                    grid->KeyDown(wParam);
+                    return 0;
+                }
+                break;
+            default:
+                break;
+            }
+            break;
+        case WM_LBUTTONDBLCLK: {
+            const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+            grid->DoubleClicked();
+            return result;
+        }
+        case WM_KILLFOCUS: {
+            const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+            if (reinterpret_cast<HWND>(wParam) != grid->handle_) grid->HideEditor();
+            return result;
+        }
+        default:
+            break;
+        }
+        return DefSubclassProc(window, message, wParam, lParam);
+    } catch (...) {
+        Application::HandleException();
+        return 0;
+    }
+}
+
+LRESULT StringGrid::ControlProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SETFONT:
+        font_ = reinterpret_cast<HFONT>(wParam);
+        if (editor_) SendMessageA(editor_, WM_SETFONT, wParam, FALSE);
+        if (LOWORD(lParam)) InvalidateRect(handle_, nullptr, FALSE);
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(font_);
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(handle_, &paint);
+        Paint(dc);
+        EndPaint(handle_, &paint);
+        return 0;
+    }
+    case WM_SIZE:
+        UpdateScrollBar();
+        SetTopRow(topRow_);
+        return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        InvalidateRect(handle_, nullptr, FALSE);
+        return 0;
+    case WM_KEYDOWN:
+        KeyDown(wParam);
+        return 0;
+    case WM_CHAR:
+        // A character typed on a cell starts editing it with that character.
+        if (wParam >= 32 && editing_ && !editorVisible_) {
+            ShowEditor();
+            if (editorVisible_) SendMessageA(editor_, WM_CHAR, wParam, lParam);
+        }
+        return 0;
+    case WM_LBUTTONDOWN: {
+        if (GetFocus() != handle_) ::SetFocus(handle_);
+        KillTimer(handle_, EditorTimer);
+        int col = 0;
+        int row = 0;
+        if (!HitTest(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, col, row) || col < fixedCols_) return 0;
+        if (col == col_ && row == row_ && !(wParam & MK_SHIFT)) {
+            // A click on the selected cell edits it, unless it is the first
+            // half of a double click.
+            if (editing_) SetTimer(handle_, EditorTimer, GetDoubleClickTime(), nullptr);
+        } else {
+            MoveCurrent(col, row, (wParam & MK_SHIFT) != 0, false);
+        }
+        selecting_ = true;
+        SetCapture(handle_);
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (selecting_ && (wParam & MK_LBUTTON)) {
+            int col = 0;
+            int row = 0;
+            if (HitTest(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, col, row) && col >= fixedCols_ &&
+                row < topRow_ + VisibleRowCount() && (col != col_ || row != row_)) {
+                KillTimer(handle_, EditorTimer);
+                MoveCurrent(col, row, true, false);
+            }
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (selecting_) {
+            selecting_ = false;
+            ReleaseCapture();
+        }
+        return 0;
+    case WM_CAPTURECHANGED:
+        selecting_ = false;
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        DoubleClicked();
+        return 0;
+    case WM_TIMER:
+        if (wParam == EditorTimer) {
+            KillTimer(handle_, EditorTimer);
+            if (GetFocus() == handle_) ShowEditor();
+            return 0;
+        }
+        break;
+    case WM_MOUSEWHEEL: {
+        const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+        SetTopRow(topRow_ - notches * 3);
+        return 0;
+    }
+    case WM_VSCROLL: {
+        int top = topRow_;
+        switch (LOWORD(wParam)) {
+        case SB_LINEUP:
+            --top;
+            break;
+        case SB_LINEDOWN:
+            ++top;
+            break;
+        case SB_PAGEUP:
+            top -= VisibleRowCount();
+            break;
+        case SB_PAGEDOWN:
+            top += VisibleRowCount();
+            break;
+        case SB_TOP:
+            top = 0;
+            break;
+        case SB_BOTTOM:
+            top = rowCount_;
+            break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: {
+            SCROLLINFO info{};
+            info.cbSize = sizeof info;
+            info.fMask = SIF_TRACKPOS;
+            GetScrollInfo(handle_, SB_VERT, &info);
+            top = info.nTrackPos;
+            break;
+        }
+        default:
+            break;
+        }
+        SetTopRow(top);
+        return 0;
+    }
+    case WM_COMMAND:
+        if (reinterpret_cast<HWND>(lParam) == editor_ && editor_ && HIWORD(wParam) == EN_CHANGE) EditorTextChanged();
+        return 0;
+    default:
+        break;
+    }
+    return DefaultProc(message, wParam, lParam);
+}
+
+void StringGrid::Paint(HDC target) {
+    RECT client{};
+    GetClientRect(handle_, &client);
+    HDC dc = CreateCompatibleDC(target);
+    HBITMAP canvas = CreateCompatibleBitmap(target, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1));
+    HGDIOBJ oldCanvas = SelectObject(dc, canvas);
+    HGDIOBJ oldFont = SelectObject(dc, font_ ? font_ : Application::DefaultFont());
+    FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+
+    // The editor holding the focus counts as the grid's own.
+    const bool focused = GetFocus() == handle_ || (editorVisible_ && GetFocus() == editor_);
+    const COLORREF fixedColor = fixedColor_ == CLR_INVALID ? GetSysColor(COLOR_WINDOW) : fixedColor_;
+    HBRUSH fixedBrush = CreateSolidBrush(fixedColor);
+    const int firstSelectedCol = std::min(anchorCol_, col_);
+    const int lastSelectedCol = std::max(anchorCol_, col_);
+
+    for (int row = topRow_; row < rowCount_; ++row) {
+        for (int col = 0; col < ColCount(); ++col) {
+            const RECT cell = CellRect(col, row);
+            if (cell.top >= client.bottom) break;
+            if (cell.left >= client.right) break;
+            const bool fixed = col < fixedCols_;
+            // Grid lines to the right of and below the cell: dark around the
+            // fixed cells, light between the others.
+            HBRUSH lineBrush = GetSysColorBrush(fixed ? COLOR_WINDOWFRAME : COLOR_BTNFACE);
+            RECT right{cell.right, cell.top, cell.right + LineWidth, cell.bottom + LineWidth};
+            RECT below{cell.left, cell.bottom, cell.right + LineWidth, cell.bottom + LineWidth};
+            FillRect(dc, &right, lineBrush);
+            FillRect(dc, &below, lineBrush);
+
+            const bool current = col == col_ && row == row_;
+            const bool inRange = !fixed && col >= firstSelectedCol && col <= lastSelectedCol &&
+                                 row >= SelectionTop() && row <= SelectionBottom();
+            // The selected cell of a focused grid shows the focus rectangle
+            // instead of the highlight.
+            const bool highlighted = inRange && !(current && focused);
+            COLORREF textColor = GetSysColor(COLOR_WINDOWTEXT);
+            if (fixed) {
+                FillRect(dc, &cell, fixedBrush);
+                RECT edge = cell;
+                DrawEdge(dc, &edge, BDR_RAISEDINNER, BF_RECT);
+                textColor = GetSysColor(COLOR_BTNTEXT);
+            } else if (highlighted) {
+                FillRect(dc, &cell, GetSysColorBrush(COLOR_HIGHLIGHT));
+                textColor = GetSysColor(COLOR_HIGHLIGHTTEXT);
+            } else {
+                FillRect(dc, &cell, GetSysColorBrush(COLOR_WINDOW));
+            }
+            const std::string& text = Cell(col, row);
+            if (!text.empty()) {
+                SetBkMode(dc, TRANSPARENT);
+                SetTextColor(dc, textColor);
+                ExtTextOutA(dc, cell.left + TextMargin, cell.top + TextMargin, ETO_CLIPPED, &cell, text.c_str(),
+                            static_cast<UINT>(text.size()), nullptr);
+            }
+            if (current && focused && !fixed && !editorVisible_) DrawFocusRect(dc, &cell);
+        }
+    }
+
+    DeleteObject(fixedBrush);
+    BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldCanvas);
+    DeleteObject(canvas);
+    DeleteDC(dc);
+}

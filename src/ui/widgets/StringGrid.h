@@ -1,0 +1,104 @@
+// A grid of text cells: columns and rows of given sizes, fixed columns on the
+// left drawn in their own colour, an in-place editor for the other cells,
+// grid lines, a range selection and a vertical scroll bar.
+//
+// Events: OnSelectCell before the selection moves (mouse or keys), with the
+// new cell; OnSetEditText after every change of the editor's text, when the
+// cell already holds it; OnDblClick for a double click anywhere on the grid.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/widgets/Control.h"
+
+class StringGrid : public Control {
+public:
+    StringGrid() = default;
+    ~StringGrid() override;
+
+    void Create(Form& form, int left, int top, int width, int height, int colCount, int rowCount,
+                int defaultColWidth, int defaultRowHeight);
+
+    int ColCount() const { return static_cast<int>(colWidths_.size()); }
+    int RowCount() const { return rowCount_; }
+    int ColWidth(int col) const { return colWidths_.at(static_cast<size_t>(col)); }
+    void SetColWidth(int col, int width);
+    int RowHeight() const { return rowHeight_; }
+
+    // Columns on the left that never take the selection and cannot be edited.
+    int FixedCols() const { return fixedCols_; }
+    void SetFixedCols(int count);
+    // The fixed columns' colour; the window background colour unless set.
+    void SetFixedColor(COLORREF color);
+    // Whether the cells of the other columns can be edited in place.
+    void SetEditing(bool editing) { editing_ = editing; }
+
+    const std::string& Cell(int col, int row) const;
+    // Raises no event.
+    void SetCell(int col, int row, const std::string& text);
+
+    // The selected cell; moving it from the program raises no event.
+    int Col() const { return col_; }
+    int Row() const { return row_; }
+    void FocusCell(int col, int row);
+    // The rows of the selected range (Shift with arrows, mouse drag).
+    int SelectionTop() const { return anchorRow_ < row_ ? anchorRow_ : row_; }
+    int SelectionBottom() const { return anchorRow_ < row_ ? row_ : anchorRow_; }
+
+    int TopRow() const { return topRow_; }
+    void SetTopRow(int row);
+    // Rows shown whole in the window.
+    int VisibleRowCount() const;
+    // A cell's place in the client area; empty when it is scrolled away.
+    RECT CellRect(int col, int row) const;
+
+    bool EditorVisible() const { return editorVisible_; }
+    HWND EditorHandle() const { return editor_; }
+    void ShowEditor();
+    void HideEditor();
+
+    std::function<void(int col, int row, bool& canSelect)> OnSelectCell;
+    std::function<void(int col, int row, const std::string& text)> OnSetEditText;
+    std::function<void()> OnDblClick;
+
+protected:
+    LRESULT ControlProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    static void RegisterWindowClass();
+    static LRESULT CALLBACK GridWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK EditorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                       DWORD_PTR data);
+
+    void Paint(HDC target);
+    void KeyDown(WPARAM key);
+    bool MoveCurrent(int col, int row, bool extend, bool byKeyboard);
+    bool HitTest(POINT point, int& col, int& row) const;
+    void ScrollIntoView(int row);
+    void UpdateScrollBar();
+    void PositionEditor();
+    void EditorTextChanged();
+    void DoubleClicked();
+
+    std::vector<int> colWidths_;
+    std::vector<std::vector<std::string>> cells_;  // [col][row]
+    int rowCount_ = 0;
+    int rowHeight_ = 18;
+    int fixedCols_ = 1;
+    COLORREF fixedColor_ = CLR_INVALID;
+    bool editing_ = false;
+    HFONT font_ = nullptr;
+
+    int col_ = 0;
+    int row_ = 0;
+    int anchorCol_ = 0;
+    int anchorRow_ = 0;
+    int topRow_ = 0;
+    bool selecting_ = false;
+
+    HWND editor_ = nullptr;
+    bool editorVisible_ = false;
+    bool settingEditorText_ = false;
+};

@@ -1,0 +1,425 @@
+#include "UserDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <exception>
+#include <vector>
+
+#include "ui/widgets/Application.h"
+#include "ui/widgets/Form.h"
+
+namespace {
+
+constexpr UINT CallMessage = WM_APP + 1;
+
+LRESULT CALLBACK CallWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == CallMessage) {
+        (*reinterpret_cast<const std::function<void()>*>(lParam))();
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void SendKey(WORD key, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC));
+    switch (key) {
+    case VK_UP:
+    case VK_DOWN:
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_HOME:
+    case VK_END:
+    case VK_INSERT:
+    case VK_DELETE:
+        input.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
+        break;
+    default:
+        break;
+    }
+    if (up) input.ki.dwFlags |= KEYEVENTF_KEYUP;
+    SendInput(1, &input, sizeof input);
+}
+
+}  // namespace
+
+UiThread::UiThread() : threadId_(GetCurrentThreadId()) {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = CallWindowProcedure;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "TestUiThreadCall";
+    RegisterClassA(&windowClass);
+    window_ = CreateWindowExA(0, "TestUiThreadCall", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
+}
+
+UiThread::~UiThread() { DestroyWindow(window_); }
+
+void UiThread::Call(const std::function<void()>& function) const {
+    if (GetCurrentThreadId() == threadId_) {
+        function();
+        return;
+    }
+    SendMessageA(window_, CallMessage, 0, reinterpret_cast<LPARAM>(&function));
+}
+
+POINT User::ClientToScreenPoint(HWND window, int x, int y) {
+    POINT point{x, y};
+    ClientToScreen(window, &point);
+    return point;
+}
+
+void User::SendMouse(DWORD flags, int x, int y, DWORD data) const {
+    // Absolute coordinates go from 0 to 65535 across the screen.
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = static_cast<LONG>((static_cast<long long>(x) * 65536 + width / 2) / width);
+    input.mi.dy = static_cast<LONG>((static_cast<long long>(y) * 65536 + height / 2) / height);
+    input.mi.mouseData = data;
+    input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+    SendInput(1, &input, sizeof input);
+}
+
+void User::MoveTo(int x, int y) const {
+    SendMouse(0, x, y);
+    Settle(30);
+}
+
+void User::Click(int x, int y) const {
+    // Two single clicks on one spot must not make a double click.
+    const DWORD sinceLast = GetTickCount() - lastClick_;
+    if (sinceLast <= GetDoubleClickTime()) Sleep(GetDoubleClickTime() - sinceLast + 20);
+    MoveTo(x, y);
+    SendMouse(MOUSEEVENTF_LEFTDOWN, x, y);
+    Sleep(20);
+    SendMouse(MOUSEEVENTF_LEFTUP, x, y);
+    lastClick_ = GetTickCount();
+    Settle();
+}
+
+void User::DoubleClick(int x, int y) const {
+    const DWORD sinceLast = GetTickCount() - lastClick_;
+    if (sinceLast <= GetDoubleClickTime()) Sleep(GetDoubleClickTime() - sinceLast + 20);
+    MoveTo(x, y);
+    for (int click = 0; click < 2; ++click) {
+        SendMouse(MOUSEEVENTF_LEFTDOWN, x, y);
+        Sleep(10);
+        SendMouse(MOUSEEVENTF_LEFTUP, x, y);
+        Sleep(30);
+    }
+    lastClick_ = GetTickCount();
+    Settle();
+}
+
+void User::Drag(int fromX, int fromY, int toX, int toY) const {
+    MoveTo(fromX, fromY);
+    SendMouse(MOUSEEVENTF_LEFTDOWN, fromX, fromY);
+    Settle(50);
+    const int steps = 8;
+    for (int step = 1; step <= steps; ++step) {
+        SendMouse(0, fromX + (toX - fromX) * step / steps, fromY + (toY - fromY) * step / steps);
+        Sleep(20);
+    }
+    SendMouse(MOUSEEVENTF_LEFTUP, toX, toY);
+    Settle(100);
+}
+
+void User::Wheel(int x, int y, int notches) const {
+    MoveTo(x, y);
+    SendMouse(MOUSEEVENTF_WHEEL, x, y, static_cast<DWORD>(notches * WHEEL_DELTA));
+    Settle();
+}
+
+void User::ClickOn(HWND window, int x, int y) const {
+    RECT client{};
+    GetClientRect(window, &client);
+    if (x < 0) x = client.right / 2;
+    if (y < 0) y = client.bottom / 2;
+    const POINT point = ClientToScreenPoint(window, x, y);
+    Click(point.x, point.y);
+}
+
+void User::DoubleClickOn(HWND window, int x, int y) const {
+    const POINT point = ClientToScreenPoint(window, x, y);
+    DoubleClick(point.x, point.y);
+}
+
+void User::Press(WORD key, bool shift, bool control, bool alt) const {
+    if (shift) SendKey(VK_SHIFT, false);
+    if (control) SendKey(VK_CONTROL, false);
+    if (alt) SendKey(VK_MENU, false);
+    SendKey(key, false);
+    SendKey(key, true);
+    if (alt) SendKey(VK_MENU, true);
+    if (control) SendKey(VK_CONTROL, true);
+    if (shift) SendKey(VK_SHIFT, true);
+    Settle();
+}
+
+void User::Type(const std::string& text) const {
+    for (unsigned char character : text) {
+        INPUT input[2]{};
+        for (int i = 0; i < 2; ++i) {
+            input[i].type = INPUT_KEYBOARD;
+            input[i].ki.wScan = character;
+            input[i].ki.dwFlags = KEYEVENTF_UNICODE | (i ? KEYEVENTF_KEYUP : 0);
+        }
+        SendInput(2, input, sizeof(INPUT));
+        Sleep(5);
+    }
+    Settle();
+}
+
+void User::WaitUntil(const std::function<bool()>& condition, const std::string& what, int milliseconds) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) throw ScriptFailure("timed out waiting for " + what);
+        Sleep(15);
+    }
+}
+
+void User::Settle(int milliseconds) const {
+    Sleep(static_cast<DWORD>(milliseconds));
+    // Until the windows' thread has taken all input from its queue; a call
+    // through it returns only between two messages.
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (!ui_.Get<bool>([] { return HIWORD(GetQueueStatus(QS_INPUT)) != 0; })) break;
+        Sleep(10);
+    }
+}
+
+HWND User::Focus() const {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(ui_.ThreadId(), &info);
+    return info.hwndFocus;
+}
+
+namespace {
+struct WindowSearch {
+    const char* className;
+    const char* caption;
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<WindowSearch*>(data);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != GetCurrentProcessId() || !IsWindowVisible(window)) return TRUE;
+    if (search->className && ClassName(window) != search->className) return TRUE;
+    if (search->caption && WindowText(window) != search->caption) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+}  // namespace
+
+HWND User::FindVisibleWindow(const char* className, const char* caption) {
+    WindowSearch search{className, caption, nullptr};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND User::WaitForFileDialog() const {
+    HWND dialog = nullptr;
+    WaitUntil([&] { return (dialog = FindVisibleWindow("#32770", nullptr)) != nullptr; }, "the file dialog", 10000);
+    // The dialog fills its list after it shows.
+    Settle(300);
+    return dialog;
+}
+
+void User::ConfirmFile(HWND dialog, const std::string& path) const {
+    HWND name = FileNameField(dialog);
+    if (!name) throw ScriptFailure("no file name field in the file dialog");
+    ClickOn(name);
+    // Whatever the field shows is replaced.
+    Press(VK_HOME);
+    Press(VK_END, true);
+    Type(path);
+    Press(VK_RETURN);
+    WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, "the file dialog to close");
+}
+
+namespace {
+
+// What the screen showed when a script failed, for the test's log.
+void ScreenshotOfFailure() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (test) Screenshot(std::string("failed-") + test->test_suite_name() + "-" + test->name());
+}
+
+// Closes whatever the script left open: file dialogs and message boxes
+// first, then the form. Only posts: the windows' thread may be busy.
+void CloseLeftovers(Form& form) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        HWND dialog = User::FindVisibleWindow("#32770", nullptr);
+        if (!dialog) break;
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        Sleep(200);
+    }
+    if (IsWindowVisible(form.Handle())) PostMessageA(form.Handle(), WM_CLOSE, 0, 0);
+}
+
+// Handles the windows' messages until the player is done: it may still call
+// into this thread.
+void PumpUntil(const std::atomic<bool>& done) {
+    bool quit = false;
+    WPARAM exitCode = 0;
+    while (!done) {
+        MSG message;
+        if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                quit = true;
+                exitCode = message.wParam;
+            } else {
+                Application::DispatchOne(message);
+            }
+        } else {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        }
+    }
+    // A quit message belongs to the test.
+    if (quit) PostQuitMessage(static_cast<int>(exitCode));
+}
+
+// Screenshots of failures of an earlier run would mislead.
+class ForgetOldFailures : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const char* folder = std::getenv("UI_SCREENSHOTS");
+        if (!folder || !*folder) return;
+        std::string pattern = std::string("Z:") + folder + "/failed-*.png";
+        for (char& c : pattern) {
+            if (c == '/') c = '\\';
+        }
+        const std::string directory = pattern.substr(0, pattern.find_last_of('\\') + 1);
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return;
+        do {
+            DeleteFileA((directory + found.cFileName).c_str());
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+};
+const ::testing::Environment* const forgetOldFailures = ::testing::AddGlobalTestEnvironment(new ForgetOldFailures);
+
+}  // namespace
+
+int RunModal(Form& form, const std::function<void(User&)>& script) {
+    UiThread ui;
+    std::string failure;
+    std::atomic<bool> done{false};
+    std::thread player([&] {
+        User user(ui);
+        try {
+            user.WaitUntil([&] { return IsWindowVisible(form.Handle()) && user.Focus() != nullptr; },
+                           "the form to show");
+            user.Settle(100);
+            script(user);
+        } catch (const std::exception& error) {
+            failure = error.what();
+            ScreenshotOfFailure();
+        }
+        // The script's last step closes the form; give it a moment.
+        for (int i = 0; i < 100 && IsWindowVisible(form.Handle()); ++i) Sleep(20);
+        if (IsWindowVisible(form.Handle())) {
+            if (failure.empty()) failure = "the script left the form open";
+            CloseLeftovers(form);
+        }
+        done = true;
+    });
+    const int result = form.ShowModal();
+    PumpUntil(done);
+    player.join();
+    EXPECT_EQ(failure, "");
+    return result;
+}
+
+void RunWhileShown(const std::function<void(User&)>& script) {
+    UiThread ui;
+    std::string failure;
+    std::atomic<bool> done{false};
+    std::thread player([&] {
+        User user(ui);
+        try {
+            user.Settle(100);
+            script(user);
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        done = true;
+    });
+    PumpUntil(done);
+    player.join();
+    EXPECT_EQ(failure, "");
+}
+
+void Screenshot(const std::string& name) {
+    const char* folder = std::getenv("UI_SCREENSHOTS");
+    if (!folder || !*folder) return;
+    const std::string unixFolder = folder;
+    std::string windowsFolder = "Z:" + unixFolder;
+    for (char& c : windowsFolder) {
+        if (c == '/') c = '\\';
+    }
+    CreateDirectoryA(windowsFolder.c_str(), nullptr);
+    const std::string target = windowsFolder + "\\" + name + ".png";
+    DeleteFileA(target.c_str());
+    // ImageMagick's import, a Unix program that Wine starts directly; the
+    // file is renamed into place when it is complete.
+    std::string command = "/bin/sh -c \"import -window root '" + unixFolder + "/" + name + ".part.png' && mv '" +
+                          unixFolder + "/" + name + ".part.png' '" + unixFolder + "/" + name + ".png'\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    if (!CreateProcessA("Z:\\bin\\sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        ADD_FAILURE() << "could not start import for the screenshot " << name;
+        return;
+    }
+    if (process.hProcess) CloseHandle(process.hProcess);
+    if (process.hThread) CloseHandle(process.hThread);
+    for (int i = 0; i < 200 && GetFileAttributesA(target.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(50);
+    EXPECT_NE(GetFileAttributesA(target.c_str()), INVALID_FILE_ATTRIBUTES) << "no screenshot " << target;
+}
+
+HWND FindDescendant(HWND parent, const char* className) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (ClassName(child) == className) return child;
+        if (HWND found = FindDescendant(child, className)) return found;
+    }
+    return nullptr;
+}
+
+HWND FileNameField(HWND dialog) {
+    // An edit inside the combo box cmb13 (0x47c), or the edit edt1 (0x480).
+    if (HWND combo = GetDlgItem(dialog, 0x47c)) {
+        if (ClassName(combo) == "Edit") return combo;
+        if (HWND edit = FindDescendant(combo, "Edit")) return edit;
+    }
+    return GetDlgItem(dialog, 0x480);
+}
+
+std::string WindowText(HWND window) {
+    char buffer[1024];
+    const int length = GetWindowTextA(window, buffer, sizeof buffer);
+    return std::string(buffer, static_cast<size_t>(length > 0 ? length : 0));
+}
+
+std::string ClassName(HWND window) {
+    char buffer[256];
+    const int length = GetClassNameA(window, buffer, sizeof buffer);
+    return std::string(buffer, static_cast<size_t>(length > 0 ? length : 0));
+}

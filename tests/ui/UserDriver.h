@@ -1,0 +1,100 @@
+// Drives windows as a user would, from a second thread: real mouse and
+// keyboard input through SendInput, waiting for what the windows show. The
+// windows under test run on the test's main thread, in their own (modal)
+// message loops.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+class Form;
+
+// A step of the user's script that did not happen in time.
+struct ScriptFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Runs a function on the thread of the windows and waits for it.
+class UiThread {
+public:
+    UiThread();  // on the windows' thread
+    ~UiThread();
+    void Call(const std::function<void()>& function) const;
+    template <typename T>
+    T Get(const std::function<T()>& function) const {
+        T value{};
+        Call([&] { value = function(); });
+        return value;
+    }
+    DWORD ThreadId() const { return threadId_; }
+
+private:
+    HWND window_ = nullptr;
+    DWORD threadId_ = 0;
+};
+
+class User {
+public:
+    explicit User(const UiThread& ui) : ui_(ui) {}
+
+    const UiThread& Ui() const { return ui_; }
+
+    // Screen coordinates of a point in a window's client area.
+    static POINT ClientToScreenPoint(HWND window, int x, int y);
+
+    void MoveTo(int x, int y) const;
+    void Click(int x, int y) const;
+    void DoubleClick(int x, int y) const;
+    void Drag(int fromX, int fromY, int toX, int toY) const;
+    void Wheel(int x, int y, int notches) const;
+    // Clicks a point of a window's client area; by default its middle.
+    void ClickOn(HWND window, int x = -1, int y = -1) const;
+    void DoubleClickOn(HWND window, int x, int y) const;
+
+    // One key, with Shift, Ctrl or Alt held if asked.
+    void Press(WORD key, bool shift = false, bool control = false, bool alt = false) const;
+    void Type(const std::string& text) const;
+
+    // Waits until the condition holds; throws ScriptFailure after the timeout.
+    void WaitUntil(const std::function<bool()>& condition, const std::string& what, int milliseconds = 5000) const;
+    // Lets queued input reach the windows.
+    void Settle(int milliseconds = 60) const;
+
+    // The window with the keyboard focus on the windows' thread.
+    HWND Focus() const;
+    // A visible top-level window of this process with the given class and caption.
+    static HWND FindVisibleWindow(const char* className, const char* caption);
+    // The file-open dialog once it is shown.
+    HWND WaitForFileDialog() const;
+    // Types a path into the open file dialog's name field and presses Enter.
+    void ConfirmFile(HWND dialog, const std::string& path) const;
+
+private:
+    void SendMouse(DWORD flags, int x, int y, DWORD data = 0) const;
+    const UiThread& ui_;
+    mutable DWORD lastClick_ = 0;
+};
+
+// Shows form modally on this thread while script plays the user on another.
+// If the script fails or leaves the form open, the form is closed so that
+// the test goes on; the failure is reported.
+int RunModal(Form& form, const std::function<void(User&)>& script);
+// Plays script while the windows' thread keeps handling messages (for
+// forms shown without a modal loop).
+void RunWhileShown(const std::function<void(User&)>& script);
+
+// Takes a screenshot of the whole display as <UI_SCREENSHOTS>/<name>.png.
+void Screenshot(const std::string& name);
+
+// The first window of a class below parent, at any depth.
+HWND FindDescendant(HWND parent, const char* className);
+// The file name field of a file dialog.
+HWND FileNameField(HWND dialog);
+
+// The text of a window of any thread.
+std::string WindowText(HWND window);
+std::string ClassName(HWND window);

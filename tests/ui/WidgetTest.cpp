@@ -1,0 +1,323 @@
+// The controls as the main window will use them: the spin edit's text and
+// change events, the string grid's selection and edit events, the list box's
+// click event, bitmap button pictures and tooltips.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "UserDriver.h"
+#include "ui/Resources.h"
+#include "ui/widgets/BitBtn.h"
+#include "ui/widgets/Edit.h"
+#include "ui/widgets/Form.h"
+#include "ui/widgets/Label.h"
+#include "ui/widgets/ListBox.h"
+#include "ui/widgets/SpinEdit.h"
+#include "ui/widgets/StringGrid.h"
+
+namespace {
+
+// The controls of the main window, in their places.
+class Panel : public Form {
+public:
+    Panel() : Form(FormFrame::Sizeable, "Panel", 311, 258) {
+        progs.Create(*this, 8, 32, 145, 169);
+        progs.SetItemHeight(13);
+        keylist.Create(*this, 160, 32, 145, 169, 2, 35, 62, 18);
+        keylist.SetFixedColor(GetSysColor(COLOR_WINDOW));
+        keylist.SetEditing(true);
+        for (int row = 0; row < 35; ++row) keylist.SetCell(0, row, "Button " + std::to_string(row));
+        field.Create(*this, 8, 208, 100, 21);
+        RepCount.Create(*this, 232, 202, 73, 22, 1, 20, 5);
+        AddBut.Create(*this, 9, 232, 67, 22, "Add");
+        AddBut.SetGlyph(IDB_ADDPROFILE);
+        AddBut.SetHint("Add profile");
+        BitBtn3.Create(*this, 278, 232, 27, 22, "");
+        BitBtn3.SetGlyph(IDB_ABOUT);
+        SetPosition(200, 150);
+    }
+    ListBox progs;
+    StringGrid keylist;
+    Edit field;
+    SpinEdit RepCount;
+    BitBtn AddBut;
+    BitBtn BitBtn3;
+};
+
+void Close(const User&, Form& form) { PostMessageA(form.Handle(), WM_CLOSE, 0, 0); }
+
+POINT CellPoint(const User& user, StringGrid& grid, int col, int row) {
+    const RECT cell = user.Ui().Get<RECT>([&] { return grid.CellRect(col, row); });
+    return User::ClientToScreenPoint(grid.Handle(), (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+}
+
+void ClickCell(const User& user, StringGrid& grid, int col, int row) {
+    const POINT point = CellPoint(user, grid, col, row);
+    user.Click(point.x, point.y);
+}
+
+void SelectAllText(const User& user) {
+    user.Press(VK_HOME);
+    user.Press(VK_END, true);
+}
+
+// A button drawn into a bitmap, as the form draws it.
+struct Rendering {
+    int width;
+    int height;
+    std::vector<COLORREF> pixels;
+    COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+    int Count(COLORREF color) const {
+        int count = 0;
+        for (COLORREF pixel : pixels) count += pixel == color;
+        return count;
+    }
+};
+
+Rendering Render(Form& form, BitBtn& button, bool disabled) {
+    const int width = button.Width();
+    const int height = button.Height();
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_BUTTON;
+    item.CtlID = static_cast<UINT>(button.Id());
+    item.itemAction = ODA_DRAWENTIRE;
+    item.itemState = disabled ? ODS_DISABLED : 0;
+    item.hwndItem = button.Handle();
+    item.hDC = dc;
+    item.rcItem = RECT{0, 0, width, height};
+    SendMessageA(form.Handle(), WM_DRAWITEM, static_cast<WPARAM>(button.Id()), reinterpret_cast<LPARAM>(&item));
+    Rendering rendering{width, height, {}};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) rendering.pixels.push_back(GetPixel(dc, x, y));
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return rendering;
+}
+
+}  // namespace
+
+TEST(SpinEdit, TypingSteppingAndClamping) {
+    Panel panel;
+    SpinEdit& spin = panel.RepCount;
+    std::vector<std::string> changes;
+    spin.OnChange = [&] { changes.push_back(spin.Text()); };
+    int typedValue = 0;
+    int nonInteger = 0;
+    RunModal(panel, [&](User& user) {
+        user.ClickOn(spin.Handle(), 10);
+        SelectAllText(user);
+        user.Type("12");
+        user.Type("a");  // refused
+        user.Press(VK_HOME);
+        user.Type("-");
+        typedValue = user.Ui().Get<int>([&] { return spin.Value(); });
+        user.Press(VK_TAB);  // clamped as it loses the focus
+
+        user.ClickOn(spin.Handle(), 10);
+        SelectAllText(user);
+        user.Type("25");
+        user.Press(VK_TAB);
+
+        user.ClickOn(spin.Handle(), 10);
+        user.Press(VK_UP);  // already the maximum: nothing
+        user.Press(VK_DOWN);
+        const RECT buttons = [&] {
+            RECT r{};
+            GetClientRect(spin.UpDownHandle(), &r);
+            return r;
+        }();
+        user.ClickOn(spin.UpDownHandle(), buttons.right / 2, buttons.bottom / 4);  // the up button
+
+        SelectAllText(user);
+        user.Type("+");
+        nonInteger = user.Ui().Get<int>([&] { return spin.Value(); });
+        user.Press(VK_TAB);
+
+        user.Ui().Call([&] {
+            spin.SetValue(1);   // already shown: nothing
+            spin.SetValue(30);  // clamped
+        });
+        Close(user, panel);
+    });
+    EXPECT_EQ(typedValue, -12);
+    EXPECT_EQ(nonInteger, 1);
+    EXPECT_EQ(changes, (std::vector<std::string>{"1", "12", "-12", "1", "2", "25", "20", "19", "20", "+", "1", "20"}));
+}
+
+TEST(SpinEdit, ParseInteger) {
+    const struct {
+        const char* text;
+        bool valid;
+        int value;
+    } cases[] = {
+        {"5", true, 5},       {"-12", true, -12}, {"+7", true, 7},         {"  3", true, 3},
+        {"", false, 0},       {"-", false, 0},    {"3 ", false, 0},        {"1x", false, 0},
+        {"2147483647", true, 2147483647},         {"-2147483648", true, -2147483647 - 1},
+        {"2147483648", false, 0},                 {"99999999999999999999", false, 0},
+    };
+    for (const auto& c : cases) {
+        int value = 0;
+        EXPECT_EQ(ParseInteger(c.text, value), c.valid) << c.text;
+        if (c.valid) EXPECT_EQ(value, c.value) << c.text;
+    }
+}
+
+TEST(StringGrid, SelectionAndEditEvents) {
+    Panel panel;
+    StringGrid& grid = panel.keylist;
+    struct Selection {
+        int col;
+        int row;
+        int rowBefore;  // where the selection was when the event came
+        bool operator==(const Selection& other) const {
+            return col == other.col && row == other.row && rowBefore == other.rowBefore;
+        }
+    };
+    std::vector<Selection> selections;
+    grid.OnSelectCell = [&](int col, int row, bool&) { selections.push_back({col, row, grid.Row()}); };
+    std::vector<std::string> edits;  // "row:text of the event|text of the cell"
+    grid.OnSetEditText = [&](int col, int row, const std::string& text) {
+        edits.push_back(std::to_string(col) + "," + std::to_string(row) + ":" + text + "|" + grid.Cell(col, row));
+    };
+    int doubleClicks = 0;
+    grid.OnDblClick = [&] { ++doubleClicks; };
+    int rangeTop = -1;
+    int rangeBottom = -1;
+    bool editorFollowed = false;
+
+    RunModal(panel, [&](User& user) {
+        ClickCell(user, grid, 1, 3);
+        ClickCell(user, grid, 0, 5);  // the fixed column takes no selection
+        user.Type("abc");              // typing on the cell edits it
+        Screenshot("StringGridEditing");
+        user.Press(VK_DOWN);           // moves on, still editing
+        editorFollowed = user.Ui().Get<bool>([&] { return grid.EditorVisible(); });
+        user.Type("x");
+        user.Press(VK_TAB);  // the focus leaves: the editor closes, the text stays
+
+        ClickCell(user, grid, 1, 6);
+        user.Press(VK_DOWN, true);
+        user.Press(VK_DOWN, true);
+        rangeTop = user.Ui().Get<int>([&] { return grid.SelectionTop(); });
+        rangeBottom = user.Ui().Get<int>([&] { return grid.SelectionBottom(); });
+        Screenshot("StringGridRange");
+
+        const POINT cell = CellPoint(user, grid, 1, 2);
+        user.DoubleClick(cell.x, cell.y);
+        user.WaitUntil([&] { return user.Ui().Get<int>([&] { return doubleClicks; }) == 1; }, "the double click");
+        user.Press(VK_F2);
+        user.Press(VK_END);
+        user.Type("yz");
+        Close(user, panel);
+    });
+    EXPECT_EQ(selections, (std::vector<Selection>{{1, 3, 0}, {1, 4, 3}, {1, 6, 4}, {1, 7, 6}, {1, 8, 7}, {1, 2, 8}}));
+    EXPECT_EQ(edits, (std::vector<std::string>{"1,3:a|a", "1,3:ab|ab", "1,3:abc|abc", "1,4:x|x", "1,2:y|y",
+                                               "1,2:yz|yz"}));
+    EXPECT_TRUE(editorFollowed);
+    EXPECT_EQ(rangeTop, 6);
+    EXPECT_EQ(rangeBottom, 8);
+    EXPECT_EQ(grid.Cell(1, 3), "abc");
+    EXPECT_EQ(grid.Cell(1, 4), "x");
+    EXPECT_EQ(grid.SelectionTop(), 2);
+    EXPECT_EQ(grid.SelectionBottom(), 2);
+    EXPECT_EQ(doubleClicks, 1);
+}
+
+TEST(StringGrid, KeepsTheSelectedRowInView) {
+    Panel panel;
+    StringGrid& grid = panel.keylist;
+    RunModal(panel, [&](User& user) {
+        user.ClickOn(grid.Handle(), 100, 5);
+        user.Press(VK_NEXT);
+        user.Press(VK_NEXT);
+        user.Press(VK_END, false, true);
+        Close(user, panel);
+    });
+    EXPECT_EQ(grid.Row(), 34);
+    EXPECT_EQ(grid.TopRow(), 35 - grid.VisibleRowCount());
+    RECT client{};
+    GetClientRect(grid.Handle(), &client);
+    const RECT last = grid.CellRect(1, 34);
+    EXPECT_FALSE(IsRectEmpty(&last));
+    EXPECT_LE(last.bottom, client.bottom);
+}
+
+TEST(ListBox, ClickEventOnlyForTheUsersChoice) {
+    Panel panel;
+    for (const char* name : {"Notepad", "Winamp", "Media Player"}) panel.progs.Add(name);
+    std::vector<int> clicks;
+    panel.progs.OnClick = [&] { clicks.push_back(panel.progs.ItemIndex()); };
+    panel.progs.SetItemIndex(2);
+    RunModal(panel, [&](User& user) {
+        user.ClickOn(panel.progs.Handle(), 30, 6);  // the first entry
+        user.Press(VK_DOWN);
+        user.Ui().Call([&] { panel.progs.SetItemIndex(2); });
+        Close(user, panel);
+    });
+    EXPECT_EQ(clicks, (std::vector<int>{0, 1}));
+    EXPECT_EQ(panel.progs.ItemIndex(), 2);
+}
+
+TEST(BitBtn, PictureIsTransparentAndGreyedWhenDisabled) {
+    Panel panel;
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const COLORREF red = RGB(0xFF, 0, 0);
+    const COLORREF blue = RGB(0, 0, 0xFF);
+    const COLORREF transparent = RGB(0xFF, 0, 0xFF);
+
+    const Rendering enabled = Render(panel, panel.AddBut, false);
+    EXPECT_GT(enabled.Count(red), 0);
+    EXPECT_GT(enabled.Count(blue), 0);
+    EXPECT_EQ(enabled.Count(transparent), 0);
+    EXPECT_GT(enabled.Count(face), 0);
+
+    panel.AddBut.SetEnabled(false);
+    const Rendering disabled = Render(panel, panel.AddBut, true);
+    EXPECT_EQ(disabled.Count(red), 0);
+    EXPECT_EQ(disabled.Count(blue), 0);
+    EXPECT_EQ(disabled.Count(transparent), 0);
+    EXPECT_GT(disabled.Count(GetSysColor(COLOR_BTNSHADOW)), 0);
+
+    // A picture without a caption sits in the middle.
+    const Rendering about = Render(panel, panel.BitBtn3, false);
+    const COLORREF yellow = RGB(0xFF, 0xFF, 0);
+    int left = about.width;
+    int right = -1;
+    for (int y = 0; y < about.height; ++y) {
+        for (int x = 0; x < about.width; ++x) {
+            if (about.At(x, y) == yellow) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    ASSERT_GE(right, 0);
+    EXPECT_LE(std::abs(left - (about.width - 1 - right)), 1);
+}
+
+TEST(BitBtn, HintShowsAsATooltip) {
+    Panel panel;
+    std::string tip;
+    RunModal(panel, [&](User& user) {
+        const POINT middle = User::ClientToScreenPoint(panel.AddBut.Handle(), 30, 11);
+        user.MoveTo(middle.x - 5, middle.y);
+        user.MoveTo(middle.x, middle.y);
+        HWND tooltip = nullptr;
+        user.WaitUntil([&] { return (tooltip = User::FindVisibleWindow("tooltips_class32", nullptr)) != nullptr; },
+                       "the tooltip");
+        tip = WindowText(tooltip);
+        Screenshot("Tooltip");
+        Close(user, panel);
+    });
+    EXPECT_EQ(tip, "Add profile");
+}
