@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "ui/widgets/Application.h"
+
 namespace {
 
 constexpr UINT TrayCallbackMessage = WM_APP + 1;
@@ -28,8 +30,8 @@ TrayIcon::TrayIcon(HICON icon, std::string tip) : icon_(icon), tip_(std::move(ti
     }
     // A hidden top-level window: message-only windows miss the taskbar's
     // broadcast.
-    window_ = CreateWindowExA(WS_EX_TOOLWINDOW, TrayWindowClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance,
-                              this);
+    window_ =
+        CreateWindowExA(WS_EX_TOOLWINDOW, TrayWindowClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, this);
     TaskbarCreatedMessage();
     Add();
 }
@@ -71,23 +73,10 @@ LRESULT CALLBACK TrayIcon::WindowProc(HWND window, UINT message, WPARAM wParam, 
     }
     auto* self = reinterpret_cast<TrayIcon*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     if (self && message == TrayCallbackMessage) {
-        switch (static_cast<UINT>(lParam)) {
-        case WM_LBUTTONDOWN:
-            self->leftDown_ = true;
-            break;
-        case WM_LBUTTONUP:
-            if (self->leftDown_ && self->OnClick) self->OnClick();
-            self->leftDown_ = false;
-            break;
-        case WM_RBUTTONDOWN:
-            if (self->OnRightButton) {
-                POINT point;
-                GetCursorPos(&point);
-                self->OnRightButton(point);
-            }
-            break;
-        default:
-            break;
+        try {
+            self->HandleMouse(static_cast<UINT>(lParam));
+        } catch (...) {
+            Application::HandleException();
         }
         return 0;
     }
@@ -99,13 +88,34 @@ LRESULT CALLBACK TrayIcon::WindowProc(HWND window, UINT message, WPARAM wParam, 
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+void TrayIcon::HandleMouse(UINT mouseMessage) {
+    switch (mouseMessage) {
+        case WM_LBUTTONDOWN:
+            leftDown_ = true;
+            break;
+        case WM_LBUTTONUP:
+            if (leftDown_) {
+                leftDown_ = false;
+                if (OnClick) OnClick();
+            }
+            break;
+        case WM_RBUTTONDOWN:
+            if (OnRightButton) {
+                POINT point;
+                GetCursorPos(&point);
+                OnRightButton(point);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
 PopupMenu::PopupMenu() : menu_(CreatePopupMenu()) {}
 
 PopupMenu::~PopupMenu() { DestroyMenu(menu_); }
 
-void PopupMenu::AddItem(UINT id, const std::string& caption) {
-    AppendMenuA(menu_, MF_STRING, id, caption.c_str());
-}
+void PopupMenu::AddItem(UINT id, const std::string& caption) { AppendMenuA(menu_, MF_STRING, id, caption.c_str()); }
 
 UINT PopupMenu::Track(HWND owner, POINT screen) {
     // Without the foreground and the WM_NULL after it, the menu may stay

@@ -27,6 +27,7 @@ public:
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void HandleMouse(UINT mouseMessage);
     bool Add();
     void Remove();
     NOTIFYICONDATAA Data() const;
