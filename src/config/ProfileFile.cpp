@@ -1,5 +1,6 @@
 #include "config/ProfileFile.h"
 
+#include <initializer_list>
 #include <utility>
 
 namespace {
@@ -87,11 +88,19 @@ std::string FromUtf16(std::string_view bytes, bool bigEndian) {
     return out;
 }
 
+bool StartsWithBytes(std::string_view text, std::initializer_list<unsigned char> mark) {
+    if (text.size() < mark.size()) return false;
+    std::size_t i = 0;
+    for (const unsigned char byte : mark)
+        if (static_cast<unsigned char>(text[i++]) != byte) return false;
+    return true;
+}
+
 std::string AsEightBitText(std::string contents) {
     const std::string_view bytes(contents);
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return FromUtf8(bytes.substr(3));
-    if (bytes.substr(0, 2) == "\xFF\xFE") return FromUtf16(bytes.substr(2), false);
-    if (bytes.substr(0, 2) == "\xFE\xFF") return FromUtf16(bytes.substr(2), true);
+    if (StartsWithBytes(bytes, {0xef, 0xbb, 0xbf})) return FromUtf8(bytes.substr(3));
+    if (StartsWithBytes(bytes, {0xff, 0xfe})) return FromUtf16(bytes.substr(2), false);
+    if (StartsWithBytes(bytes, {0xfe, 0xff})) return FromUtf16(bytes.substr(2), true);
     return contents;
 }
 
@@ -108,7 +117,11 @@ ProfileFile::ProfileFile(std::string contents) : text_(AsEightBitText(std::move(
 
 void ProfileFile::Parse() {
     const std::string_view text(text_);
-    bool inIgnoredSection = true;  // keys before any section, or in a repeated one
+    // Lines before the first section head belong to a section without a name,
+    // which also hides any later "[]".
+    sectionByName_.emplace(std::string(), 0);
+    sections_.push_back({0, 0});
+    bool inIgnoredSection = false;  // in a repeated section
     std::size_t next = 0;
     while (next < text.size()) {
         std::size_t begin = next;
@@ -170,10 +183,17 @@ std::string ProfileFile::ReadText(std::string_view section, std::string_view key
 }
 
 std::string ProfileFile::ReadNumberText(std::string_view section, std::string_view key) const {
-    std::string_view value = TrimBlanks(FindValue(section, key).value_or(std::string_view()));
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-        value = value.substr(1, value.size() - 2);
-    return std::string(value.substr(0, MaxPlatformValueLength));
+    const std::string_view value = TrimBlanks(FindValue(section, key).value_or(std::string_view()));
+    const bool quoted =
+        value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+    if (!quoted) return std::string(value.substr(0, MaxPlatformValueLength));
+    // The closing quote is dropped as the last character delivered, as long
+    // as it would have fit with the terminating zero: a quoted value of
+    // exactly 1023 characters loses its last one.
+    const std::string_view inner = value.substr(1);
+    std::string text(inner.substr(0, MaxPlatformValueLength));
+    if (inner.size() <= MaxPlatformValueLength + 1) text.pop_back();
+    return text;
 }
 
 std::int32_t ProfileFile::ReadInteger(std::string_view section, std::string_view key,

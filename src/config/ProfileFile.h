@@ -5,8 +5,9 @@
 // and hand-edited files in the same way: section and key names match without
 // regard to case (blanks around them do not count), the first "=" of a line
 // ends the key, the first section of a name and the first key of a name win
-// (a repeated section adds nothing), a line without "=" names a key without a
-// value, and lines are ended by CR, LF or both. A missing file, section or key,
+// (a repeated section adds nothing), lines before the first section head form
+// a section without a name, a line without "=" names a key without a value,
+// and lines are ended by CR, LF or both. A missing file, section or key,
 // or a key without "=", gives the default; a key with nothing after its "="
 // gives the empty text.
 //

@@ -126,5 +126,5 @@ std::string SettingsFileText(const ProfileList& profiles, const ApplicationTable
 
 void SaveSettings(SettingsFilePort& files, const std::string& folder, const ProfileList& profiles,
                   const ApplicationTable& table, const RepeatSettings& repeat) {
-    files.ReplaceFile(SettingsPath(folder), SettingsFileText(profiles, table, repeat));
+    files.ReplaceWholeFile(SettingsPath(folder), SettingsFileText(profiles, table, repeat));
 }

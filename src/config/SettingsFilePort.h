@@ -19,5 +19,5 @@ public:
     // over path. On any failure path is left as it was, no temporary file is
     // left behind, and std::system_error is thrown carrying the system's error
     // code, with a message that names the file.
-    virtual void ReplaceFile(const std::string& path, std::string_view contents) = 0;
+    virtual void ReplaceWholeFile(const std::string& path, std::string_view contents) = 0;
 };

@@ -45,7 +45,7 @@ std::optional<std::string> Win32SettingsFile::ReadWholeFile(const std::string& p
     return contents;
 }
 
-void Win32SettingsFile::ReplaceFile(const std::string& path, std::string_view contents) {
+void Win32SettingsFile::ReplaceWholeFile(const std::string& path, std::string_view contents) {
     const std::string action = "Cannot save";
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))

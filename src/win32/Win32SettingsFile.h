@@ -19,7 +19,7 @@ public:
     // MoveFileExA over path with MOVEFILE_REPLACE_EXISTING |
     // MOVEFILE_WRITE_THROUGH. A read-only path is refused before anything is
     // written. Throws Win32FileError.
-    void ReplaceFile(const std::string& path, std::string_view contents) override;
+    void ReplaceWholeFile(const std::string& path, std::string_view contents) override;
 };
 
 // A failed file operation: code() is the GetLastError value in

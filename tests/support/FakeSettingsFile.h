@@ -22,7 +22,7 @@ public:
         if (found == Files.end()) return std::nullopt;
         return found->second;
     }
-    void ReplaceFile(const std::string& path, std::string_view contents) override {
+    void ReplaceWholeFile(const std::string& path, std::string_view contents) override {
         if (FailReplaceWith) throw std::system_error(FailReplaceWith, "Cannot save " + path);
         Files[path] = std::string(contents);
     }

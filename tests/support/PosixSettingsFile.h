@@ -37,7 +37,7 @@ public:
         return contents;
     }
 
-    void ReplaceFile(const std::string& path, std::string_view contents) override {
+    void ReplaceWholeFile(const std::string& path, std::string_view contents) override {
         // Root ignores permission bits; a file without any write bit still
         // refuses the save, as a read-only file does on Windows.
         struct stat target {};

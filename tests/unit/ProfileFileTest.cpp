@@ -118,6 +118,8 @@ TEST(ProfileFile, FindsValuesByTheRulesOfTheProfileFile) {
         {"repeated section adds nothing", "[P]\r\na=1\r\n[Q]\r\n[p]\r\nb=2\r\n", "P", "b", nullopt},
         {"repeated section", "[P]\r\na=1\r\n[p]\r\na=2\r\n", "P", "a", "1"},
         {"key before any section", "k=1\r\n[P]\r\n", "P", "k", nullopt},
+        {"nameless first section", "k=1\r\n[P]\r\n", "", "k", "1"},
+        {"[] repeats the nameless section", "[]\r\nk=1\r\n", "", "k", nullopt},
         {"missing section", "[P]\r\nk=1\r\n", "Q", "k", nullopt},
         {"text after the ]", "[P] comment\r\nk=1\r\n", "P", "k", "1"},
         {"last ] ends the name", "[P]x]\r\nk=1\r\n", "P]x", "k", "1"},
