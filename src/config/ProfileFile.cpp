@@ -116,11 +116,16 @@ int HexDigit(char c) {
 ProfileFile::ProfileFile(std::string contents) : text_(AsEightBitText(std::move(contents))) { Parse(); }
 
 void ProfileFile::Parse() {
-    const std::string_view text(text_);
     // Lines before the first section head belong to a section without a name,
     // which also hides any later "[]".
     sectionByName_.emplace(std::string(), 0);
     sections_.push_back({0, 0});
+    if (text_.size() >= NoValue) text_.clear();
+    const std::string_view text(text_);
+    // One key per line at most: reserving once spares copies of a large array.
+    std::size_t lines = 1;
+    for (const char c : text) lines += c == '\n';
+    keys_.reserve(lines);
     bool inIgnoredSection = false;  // in a repeated section
     std::size_t next = 0;
     while (next < text.size()) {
@@ -148,13 +153,15 @@ void ProfileFile::Parse() {
         if (inIgnoredSection) continue;
 
         const std::size_t equals = text.substr(begin, end - begin).find('=');
+        auto place = [](std::size_t at) { return static_cast<std::uint32_t>(at); };
         Key key{};
         if (equals == std::string_view::npos) {
-            key = {begin, trimmedEnd - begin, 0, 0, false};
+            key = {place(begin), place(trimmedEnd - begin), NoValue, 0};
         } else {
             std::size_t nameEnd = begin + equals;
             while (nameEnd > begin && IsBlank(text[nameEnd - 1])) --nameEnd;
-            key = {begin, nameEnd - begin, begin + equals + 1, end - (begin + equals + 1), true};
+            const std::size_t valueBegin = begin + equals + 1;
+            key = {place(begin), place(nameEnd - begin), place(valueBegin), place(end - valueBegin)};
         }
         if (key.NameLength == 0) continue;
         keys_.push_back(key);
@@ -170,7 +177,7 @@ std::optional<std::string_view> ProfileFile::FindValue(std::string_view section,
     for (std::size_t i = s.FirstKey; i < s.FirstKey + s.KeyCount; ++i) {
         const Key& k = keys_[i];
         if (!EqualIgnoringCase(Text(k.NameBegin, k.NameLength), key)) continue;
-        if (!k.HasValue) return std::nullopt;
+        if (k.ValueBegin == NoValue) return std::nullopt;
         return Text(k.ValueBegin, k.ValueLength);
     }
     return std::nullopt;

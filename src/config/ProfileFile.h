@@ -51,11 +51,12 @@ public:
     bool ReadYesNo(std::string_view section, std::string_view key, bool defaultValue) const;
 
 private:
+    // Places in text_, kept small: a large file makes tens of thousands.
     struct Key {
-        std::size_t NameBegin, NameLength;
-        std::size_t ValueBegin, ValueLength;
-        bool HasValue;
+        std::uint32_t NameBegin, NameLength;
+        std::uint32_t ValueBegin, ValueLength;  // ValueBegin NoValue: a line without "="
     };
+    static constexpr std::uint32_t NoValue = 0xffffffffu;
     struct Section {
         std::size_t FirstKey, KeyCount;  // a run of keys_
     };

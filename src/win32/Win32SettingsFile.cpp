@@ -26,16 +26,21 @@ std::optional<std::string> Win32SettingsFile::ReadWholeFile(const std::string& p
     if (file == INVALID_HANDLE_VALUE) return std::nullopt;
     std::optional<std::string> contents;
     try {
-        std::string bytes;
-        std::vector<char> buffer(65536);
+        // Read in one piece at the size the file has, growing if it grows.
+        LARGE_INTEGER size{};
+        std::string bytes(GetFileSizeEx(file, &size) ? static_cast<std::size_t>(size.QuadPart) : 0, '\0');
+        std::size_t done = 0;
         for (;;) {
+            if (done == bytes.size()) bytes.resize(done + 65536);
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 24));
             DWORD got = 0;
-            if (!ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) break;
+            if (!ReadFile(file, bytes.data() + done, chunk, &got, nullptr)) break;
             if (got == 0) {
+                bytes.resize(done);
                 contents = std::move(bytes);
                 break;
             }
-            bytes.append(buffer.data(), got);
+            done += got;
         }
     } catch (const std::bad_alloc&) {
         // A file too large to hold counts as unreadable: the defaults apply.

@@ -21,19 +21,23 @@ public:
     std::optional<std::string> ReadWholeFile(const std::string& path) override {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return std::nullopt;
-        std::string contents;
-        char buffer[65536];
+        // Read in one piece at the size the file has, growing if it grows.
+        struct stat info {};
+        std::string contents(::fstat(fd, &info) == 0 ? static_cast<std::size_t>(info.st_size) : 0, '\0');
+        std::size_t done = 0;
         for (;;) {
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (done == contents.size()) contents.resize(done + 65536);
+            const ssize_t got = ::read(fd, contents.data() + done, contents.size() - done);
             if (got < 0 && errno == EINTR) continue;
             if (got < 0) {
                 ::close(fd);
                 return std::nullopt;
             }
             if (got == 0) break;
-            contents.append(buffer, static_cast<std::size_t>(got));
+            done += static_cast<std::size_t>(got);
         }
         ::close(fd);
+        contents.resize(done);
         return contents;
     }
 
