@@ -74,7 +74,7 @@ std::string FromUtf16(std::string_view bytes, bool bigEndian) {
     auto unitAt = [&](std::size_t i) -> std::uint32_t {
         const auto first = static_cast<unsigned char>(bytes[i]);
         const auto second = static_cast<unsigned char>(bytes[i + 1]);
-        return bigEndian ? (first << 8u | second) : (second << 8u | first);
+        return static_cast<std::uint32_t>(bigEndian ? (first << 8 | second) : (second << 8 | first));
     };
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
         const std::uint32_t unit = unitAt(i);
