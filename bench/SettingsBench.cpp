@@ -1,0 +1,139 @@
+// LoadSettings and SaveSettings for 100, 1,000 and 10,000 profiles whose 35
+// keys all hold sequences (1,000 profiles make a file of about 1 MB), through
+// the file system as the program does it.
+//
+// Each benchmark times its subject and, in the same iterations, a baseline:
+//   load  against reading remote.ini and splitting it into lines
+//         (ratio_to_reading: how much the reader and the profile list add),
+//   save  against writing the finished text through the same safe replace
+//         (ratio_to_writing: how much building the text adds).
+// per_profile staying flat across 100..10,000 shows linear growth.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "config/Settings.h"
+#include "support/FakeProfileView.h"
+#include "support/PosixSettingsFile.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point begin) { return std::chrono::duration<double>(Clock::now() - begin).count(); }
+
+// A folder of this run's own, removed when the program ends.
+struct BenchFolderOwner {
+    std::string Folder;
+    BenchFolderOwner() {
+        char name[] = "/tmp/remote-bench-XXXXXX";
+        if (!::mkdtemp(name)) std::abort();
+        Folder = std::string(name) + "/";
+    }
+    ~BenchFolderOwner() {
+        ::unlink(SettingsPath(Folder).c_str());
+        ::rmdir(Folder.c_str());
+    }
+};
+
+const std::string& BenchFolder() {
+    static const BenchFolderOwner owner;
+    return owner.Folder;
+}
+
+// A profile list with every key holding a sequence of typical make.
+struct FullSettings {
+    NullProfileView view;
+    ProfileList profiles{view};
+    ApplicationTable table;
+    RepeatSettings repeat{5, false};
+
+    explicit FullSettings(int count) {
+        for (int p = 0; p < count; ++p) {
+            profiles.AddProfile("Application window " + std::to_string(p));
+            for (int b = 0; b < ButtonCount; ++b)
+                profiles.SetProfileKey(static_cast<ButtonIndex>(b), "_CTRLDN_" + std::to_string(b % 10) + "_CTRLUP__ENTER_");
+        }
+        for (int b = 0; b < ButtonCount; ++b)
+            table.SetProgramPath(static_cast<ButtonIndex>(b), "C:\\Program Files\\Player\\player.exe");
+    }
+};
+
+std::size_t CountLines(const std::string& text) {
+    std::size_t lines = 0;
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) ++lines;
+    return lines;
+}
+
+void ReportPerProfile(benchmark::State& state, const char* ratioName, double subject, double baseline) {
+    state.counters[ratioName] = subject / baseline;
+    state.counters["per_profile"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_LoadSettings(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    PosixSettingsFile files;
+    const std::string folder = BenchFolder();
+    {
+        FullSettings settings(count);
+        SaveSettings(files, folder, settings.profiles, settings.table, settings.repeat);
+    }
+    NullProfileView view;
+    double subject = 0, baseline = 0;
+    for (auto _ : state) {
+        const auto begin = Clock::now();
+        ProfileList profiles{view};
+        ApplicationTable table;
+        benchmark::DoNotOptimize(LoadSettings(files, folder, profiles));
+        LoadApplicationTable(files, folder, table);
+        const double took = Seconds(begin);
+        state.SetIterationTime(took);
+        subject += took;
+
+        const auto baselineBegin = Clock::now();
+        benchmark::DoNotOptimize(CountLines(*files.ReadWholeFile(SettingsPath(folder))));
+        benchmark::DoNotOptimize(CountLines(*files.ReadWholeFile(SettingsPath(folder))));
+        baseline += Seconds(baselineBegin);
+    }
+    state.counters["file_kB"] = static_cast<double>(files.ReadWholeFile(SettingsPath(folder))->size()) / 1024.0;
+    ReportPerProfile(state, "ratio_to_reading", subject, baseline);
+}
+
+void BM_SaveSettings(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    PosixSettingsFile files;
+    const std::string folder = BenchFolder();
+    const FullSettings settings(count);
+    const std::string text = SettingsFileText(settings.profiles, settings.table, settings.repeat);
+    double subject = 0, baseline = 0;
+    for (auto _ : state) {
+        const auto begin = Clock::now();
+        SaveSettings(files, folder, settings.profiles, settings.table, settings.repeat);
+        const double took = Seconds(begin);
+        state.SetIterationTime(took);
+        subject += took;
+
+        const auto baselineBegin = Clock::now();
+        files.ReplaceWholeFile(SettingsPath(folder), text);
+        baseline += Seconds(baselineBegin);
+    }
+    ReportPerProfile(state, "ratio_to_writing", subject, baseline);
+}
+
+// The text alone, without the disk: what the save costs the processor.
+void BM_SettingsFileText(benchmark::State& state) {
+    const FullSettings settings(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(SettingsFileText(settings.profiles, settings.table, settings.repeat));
+    state.counters["per_profile"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+BENCHMARK(BM_LoadSettings)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveSettings)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SettingsFileText)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,116 @@
+#include "config/ProfileList.h"
+
+#include <utility>
+
+tKeyLayout::~tKeyLayout() {
+    // Each step detaches the next profile's own Next before that profile is
+    // destroyed, so no destructor below this one has a chain left to release.
+    while (Next) Next = std::move(Next->Next);
+}
+
+tKeyLayout* ProfileList::ProfileAt(int number) const {
+    if (number < 0) return nullptr;
+    tKeyLayout* profile = firstLayout_.get();
+    for (; profile && number > 0; --number) profile = profile->Next.get();
+    return profile;
+}
+
+int ProfileList::ProfileCount() const {
+    int count = 0;
+    for (const tKeyLayout* p = firstLayout_.get(); p; p = p->Next.get()) ++count;
+    return count;
+}
+
+int ProfileList::AddProfile(const std::string& name) {
+    auto profile = std::make_unique<tKeyLayout>(name);
+    tKeyLayout* added = profile.get();
+    int number = 0;
+    std::unique_ptr<tKeyLayout>* link = &firstLayout_;
+    for (; *link; link = &(*link)->Next) ++number;
+    *link = std::move(profile);
+    currentLayout_ = added;
+
+    view_.AddProfileEntry(name);
+    view_.SelectProfileEntry(number);
+    view_.ClearKeys();
+    return number;
+}
+
+void ProfileList::SelectProfile(int number) {
+    tKeyLayout* profile = ProfileAt(number);
+    if (!profile) return;
+    currentLayout_ = profile;
+    view_.ShowKeys(profile->Keys);
+}
+
+void ProfileList::SetProfileKey(ButtonIndex button, const std::string& text) {
+    if (!currentLayout_ || button >= ButtonCount) return;
+    currentLayout_->Keys[button] = text;
+}
+
+void ProfileList::RenameCurrentProfile(const std::string& name) {
+    if (!currentLayout_) return;
+    currentLayout_->Name = name;
+    int number = 0;
+    for (const tKeyLayout* p = firstLayout_.get(); p != currentLayout_; p = p->Next.get()) ++number;
+    view_.SetProfileEntryText(number, name);
+}
+
+void ProfileList::DeleteProfile(int number) {
+    if (!ProfileAt(number)) return;
+    std::unique_ptr<tKeyLayout> removed;
+    if (number == 0) {
+        removed = std::move(firstLayout_);
+        firstLayout_ = std::move(removed->Next);
+        currentLayout_ = nullptr;
+    } else {
+        tKeyLayout* before = ProfileAt(number - 1);
+        removed = std::move(before->Next);
+        before->Next = std::move(removed->Next);
+        currentLayout_ = before;
+    }
+    removed.reset();
+
+    view_.RemoveProfileEntry(number);
+    view_.SelectProfileEntry(-1);
+    if (currentLayout_)
+        view_.ShowKeys(currentLayout_->Keys);
+    else
+        view_.ClearKeys();
+}
+
+std::optional<FoundProfile> ProfileList::FindProfileByCaption(const std::string& caption) const {
+    if (caption.empty()) return std::nullopt;
+    int number = 0;
+    for (tKeyLayout* p = firstLayout_.get(); p; p = p->Next.get(), ++number) {
+        if (!p->Name.empty() && caption.find(p->Name) != std::string::npos) return FoundProfile{p, number};
+    }
+    return std::nullopt;
+}
+
+std::optional<FoundProfile> ProfileList::FollowCaption(const std::string& caption) {
+    const std::optional<FoundProfile> found = FindProfileByCaption(caption);
+    currentLayout_ = found ? found->Profile : nullptr;
+    if (found) {
+        view_.SelectProfileEntry(found->Number);
+        view_.ShowKeys(found->Profile->Keys);
+    }
+    return found;
+}
+
+void ProfileList::RemoveAll() {
+    currentLayout_ = nullptr;
+    for (int number = ProfileCount() - 1; number >= 0; --number) view_.RemoveProfileEntry(number);
+    firstLayout_.reset();
+}
+
+void ProfileList::LoadProfiles(std::unique_ptr<tKeyLayout> first) {
+    if (firstLayout_) RemoveAll();
+    firstLayout_ = std::move(first);
+    for (const tKeyLayout* p = firstLayout_.get(); p; p = p->Next.get()) view_.AddProfileEntry(p->Name);
+    currentLayout_ = firstLayout_.get();
+    if (currentLayout_) {
+        view_.SelectProfileEntry(0);
+        view_.ShowKeys(currentLayout_->Keys);
+    }
+}

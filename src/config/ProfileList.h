@@ -1,0 +1,120 @@
+// The profile list: named sets of 35 key sequences in creation order, and the
+// current profile whose sequences a button press types. Every operation that
+// changes what the main window shows updates it in the same step through the
+// ProfileView port.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "remote/Buttons.h"
+
+// One key sequence per button index, as typed (key tokens unexpanded). The
+// empty text means no sequence for that button.
+using KeySequences = std::array<std::string, ButtonCount>;
+
+// One profile. The list owns the chain through Next.
+struct tKeyLayout {
+    std::string Name;
+    KeySequences Keys;
+    std::unique_ptr<tKeyLayout> Next;
+
+    tKeyLayout() = default;
+    explicit tKeyLayout(std::string name) : Name(std::move(name)) {}
+    tKeyLayout(const tKeyLayout&) = delete;
+    tKeyLayout& operator=(const tKeyLayout&) = delete;
+    // Releases the rest of the chain one profile at a time, so that a long
+    // chain never recurses once per profile.
+    ~tKeyLayout();
+};
+
+// What the main window shows of the list: the list box `progs` (one entry per
+// profile, in list order) and column 1 of the grid `keylist`.
+class ProfileView {
+public:
+    virtual ~ProfileView() = default;
+
+    // progs: append an entry, remove entry index, change the text of entry index.
+    virtual void AddProfileEntry(const std::string& name) = 0;
+    virtual void RemoveProfileEntry(int index) = 0;
+    virtual void SetProfileEntryText(int index, const std::string& name) = 0;
+    // Selects entry index of progs, or no entry for -1. Never reported back as
+    // a selection by the user.
+    virtual void SelectProfileEntry(int index) = 0;
+
+    // Column 1 of keylist: rows 0..34 show keys, or are all cleared.
+    virtual void ShowKeys(const KeySequences& keys) = 0;
+    virtual void ClearKeys() = 0;
+};
+
+// A profile found by its place in the list.
+struct FoundProfile {
+    tKeyLayout* Profile;
+    int Number;  // position from 0 at FirstLayout
+};
+
+class ProfileList {
+public:
+    explicit ProfileList(ProfileView& view) : view_(view) {}
+    ProfileList(const ProfileList&) = delete;
+    ProfileList& operator=(const ProfileList&) = delete;
+
+    // The first profile of the chain (follow Next for the others), or none.
+    const tKeyLayout* FirstLayout() const { return firstLayout_.get(); }
+    // The current profile, or none. Valid only until the next operation that
+    // deletes profiles: copy what is needed before anything can run in between.
+    tKeyLayout* CurrentLayout() const { return currentLayout_; }
+
+    // Appends a profile with this name and 35 empty sequences and makes it
+    // current; its new progs entry is selected and column 1 cleared. Returns
+    // its profile number.
+    int AddProfile(const std::string& name);
+    // Makes profile number current and shows its sequences; the selection of
+    // progs is left as the user made it. Nothing happens for a number that
+    // names no profile.
+    void SelectProfile(int number);
+    // Sets a sequence of the current profile; ignored when no profile is
+    // current or the button index is 35 or more. Nothing is shown: the grid
+    // cell being edited already holds the text.
+    void SetProfileKey(ButtonIndex button, const std::string& text);
+    // Renames the current profile and its progs entry; ignored when no
+    // profile is current.
+    void RenameCurrentProfile(const std::string& name);
+    // Removes and destroys profile number (-1 or a number past the end:
+    // nothing happens). Afterwards profile number-1 is current, or none when
+    // profile 0 was removed; no progs entry is selected; column 1 shows the
+    // current profile or is cleared.
+    void DeleteProfile(int number);
+    // The first profile, in list order, whose non-empty name occurs in caption
+    // (exact bytes, case counts), or none. Changes nothing.
+    std::optional<FoundProfile> FindProfileByCaption(const std::string& caption) const;
+
+    // The profile follow for a new foreground caption: the profile found for
+    // caption becomes current (none included); on a match its progs entry is
+    // selected and column 1 shows its sequences, otherwise the view keeps
+    // what it shows. Returns what was found.
+    std::optional<FoundProfile> FollowCaption(const std::string& caption);
+
+    // Number of profiles, counted along the chain.
+    int ProfileCount() const;
+
+    // Replaces the whole list by the chain starting at first, as the settings
+    // file has read it: one progs entry per profile; the first profile becomes
+    // current, its entry selected and its sequences shown. An empty chain
+    // leaves no profile current and column 1 as it was.
+    void LoadProfiles(std::unique_ptr<tKeyLayout> first);
+
+    // The view the list updates, for a caller that shows a profile itself.
+    ProfileView& View() const { return view_; }
+
+private:
+    tKeyLayout* ProfileAt(int number) const;
+    void RemoveAll();
+
+    ProfileView& view_;
+    std::unique_ptr<tKeyLayout> firstLayout_;
+    tKeyLayout* currentLayout_ = nullptr;
+};

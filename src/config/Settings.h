@@ -1,0 +1,53 @@
+// The settings file remote.ini in the executable's folder: the repeat
+// settings and the profile list (LoadSettings), the application table
+// (LoadApplicationTable), all written back whole by SaveSettings.
+#pragma once
+
+#include <string>
+
+#include "config/ApplicationTable.h"
+#include "config/ProfileFile.h"
+#include "config/ProfileList.h"
+#include "config/SettingsFilePort.h"
+
+inline constexpr const char* SettingsFileName = "remote.ini";
+inline constexpr int DefaultRepeatCount = 5;
+
+// The two repeat settings of the main window: the value of `RepCount` and
+// the state of the check box `DisRepeat` ("Disable key-repeat").
+struct RepeatSettings {
+    int RepeatCount = DefaultRepeatCount;
+    bool DisableRepeat = false;
+    bool operator==(const RepeatSettings&) const = default;
+};
+
+// folder (the executable's folder, ending with its separator) + "remote.ini".
+std::string SettingsPath(const std::string& folder);
+
+// Reads section Common and the Prog sections: fills profiles (the first one
+// current, entry 0 of progs selected, its sequences shown) and returns the
+// repeat settings. RepeatCount comes back held in 1..20, as `RepCount` holds
+// it. A missing or unreadable file, section or key gives the defaults: repeat
+// count 5, key-repeat not disabled, no profiles; a missing name or sequence
+// is the empty text.
+RepeatSettings LoadSettings(SettingsFilePort& files, const std::string& folder, ProfileList& profiles);
+// The same from a file already read.
+RepeatSettings LoadSettings(const ProfileFile& file, ProfileList& profiles);
+
+// Reads section Applications into table: 35 program paths (a missing one is
+// the empty text) and the launch-while-profile flag (default off).
+void LoadApplicationTable(SettingsFilePort& files, const std::string& folder, ApplicationTable& table);
+void LoadApplicationTable(const ProfileFile& file, ApplicationTable& table);
+
+// The whole text of remote.ini: sections Common, Applications and one Prog
+// section per profile numbered in list order; 43 + 38 x n lines, each ended
+// by CR LF. A value holding a line break is written up to that break, since a
+// line cannot carry it.
+std::string SettingsFileText(const ProfileList& profiles, const ApplicationTable& table,
+                             const RepeatSettings& repeat);
+
+// Writes the whole file, replacing the old one in one step. Throws
+// std::system_error (with the system's error code) when it cannot; the old
+// file then stays as it was, and nothing in memory changes either way.
+void SaveSettings(SettingsFilePort& files, const std::string& folder, const ProfileList& profiles,
+                  const ApplicationTable& table, const RepeatSettings& repeat);

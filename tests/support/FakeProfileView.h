@@ -1,0 +1,54 @@
+// A profile view that keeps what the main window would show (the entries of
+// progs, the selected entry, column 1 of keylist) and records every call.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "config/ProfileList.h"
+
+class FakeProfileView : public ProfileView {
+public:
+    std::vector<std::string> Entries;  // progs
+    int Selected = -1;                 // progs selection, -1 for none
+    KeySequences Column{};             // keylist column 1
+    std::vector<std::string> Calls;    // "Add Media", "Remove 2", "Text 1 x", "Select 0", "Show", "Clear"
+
+    void AddProfileEntry(const std::string& name) override {
+        Calls.push_back("Add " + name);
+        Entries.push_back(name);
+    }
+    void RemoveProfileEntry(int index) override {
+        Calls.push_back("Remove " + std::to_string(index));
+        Entries.erase(Entries.begin() + index);
+        if (Selected == index) Selected = -1;
+        else if (Selected > index) --Selected;
+    }
+    void SetProfileEntryText(int index, const std::string& name) override {
+        Calls.push_back("Text " + std::to_string(index) + " " + name);
+        Entries.at(static_cast<std::size_t>(index)) = name;
+    }
+    void SelectProfileEntry(int index) override {
+        Calls.push_back("Select " + std::to_string(index));
+        Selected = index;
+    }
+    void ShowKeys(const KeySequences& keys) override {
+        Calls.push_back("Show");
+        Column = keys;
+    }
+    void ClearKeys() override {
+        Calls.push_back("Clear");
+        Column = KeySequences{};
+    }
+};
+
+// A view that shows nothing, for benchmarks and fuzzers.
+class NullProfileView : public ProfileView {
+public:
+    void AddProfileEntry(const std::string&) override {}
+    void RemoveProfileEntry(int) override {}
+    void SetProfileEntryText(int, const std::string&) override {}
+    void SelectProfileEntry(int) override {}
+    void ShowKeys(const KeySequences&) override {}
+    void ClearKeys() override {}
+};

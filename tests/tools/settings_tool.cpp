@@ -1,0 +1,100 @@
+// Saves and checks remote.ini for the tests of failed and interrupted saves,
+// with the same file port the program uses on this platform.
+//
+//   settings_tool save FOLDER PROFILES A|B   one save of variant A or B;
+//                                            exit 3 when it fails (the error on
+//                                            stderr), 4 if memory changed too
+//   settings_tool loop FOLDER PROFILES       saves A, B, A, B ... until killed
+//   settings_tool check FOLDER PROFILES      prints A or B when remote.ini is
+//                                            exactly that variant, else exit 1
+//
+// FOLDER ends with its separator, as the executable's folder does.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <system_error>
+
+#include "config/Settings.h"
+#include "support/FakeProfileView.h"
+
+#ifdef _WIN32
+#include "win32/Win32SettingsFile.h"
+using PlatformSettingsFile = Win32SettingsFile;
+#else
+#include "support/PosixSettingsFile.h"
+using PlatformSettingsFile = PosixSettingsFile;
+#endif
+
+namespace {
+
+// Settings whose text tells the two variants apart everywhere; B is larger.
+struct Variant {
+    NullProfileView view;
+    ProfileList profiles{view};
+    ApplicationTable table;
+    RepeatSettings repeat;
+
+    Variant(char name, int count) {
+        const std::string filler(name == 'A' ? 8 : 24, name);
+        for (int p = 0; p < count; ++p) {
+            profiles.AddProfile(std::string(1, name) + std::to_string(p));
+            for (int b = 0; b < ButtonCount; ++b)
+                profiles.SetProfileKey(static_cast<ButtonIndex>(b), filler + std::to_string(b) + "_ENTER_");
+        }
+        for (int b = 0; b < ButtonCount; ++b)
+            table.SetProgramPath(static_cast<ButtonIndex>(b), "C:\\" + filler + "\\" + std::to_string(b) + ".exe");
+        table.LaunchWhileProfile = name == 'B';
+        repeat = {name == 'A' ? 3 : 17, name == 'B'};
+    }
+    std::string Text() const { return SettingsFileText(profiles, table, repeat); }
+};
+
+int Save(PlatformSettingsFile& files, const std::string& folder, int count, char name) {
+    Variant variant(name, count);
+    const std::string before = variant.Text();
+    try {
+        SaveSettings(files, folder, variant.profiles, variant.table, variant.repeat);
+        return 0;
+    } catch (const std::system_error& error) {
+        std::fprintf(stderr, "error %d: %s\n", error.code().value(), error.what());
+        return variant.Text() == before ? 3 : 4;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: settings_tool save|loop|check FOLDER PROFILES [A|B]\n");
+        return 2;
+    }
+    const std::string command = argv[1];
+    const std::string folder = argv[2];
+    const int count = std::atoi(argv[3]);
+    PlatformSettingsFile files;
+
+    if (command == "save" && argc == 5) return Save(files, folder, count, argv[4][0]);
+    if (command == "loop") {
+        for (;;) {
+            if (Save(files, folder, count, 'A') != 0 || Save(files, folder, count, 'B') != 0) return 3;
+        }
+    }
+    if (command == "check") {
+        const auto contents = files.ReadWholeFile(SettingsPath(folder));
+        if (!contents) {
+            std::printf("missing\n");
+            return 1;
+        }
+        for (char name : {'A', 'B'}) {
+            if (*contents == Variant(name, count).Text()) {
+                std::printf("%c\n", name);
+                return 0;
+            }
+        }
+        std::printf("damaged: %zu bytes\n", contents->size());
+        return 1;
+    }
+    std::fprintf(stderr, "unknown command %s\n", command.c_str());
+    return 2;
+}

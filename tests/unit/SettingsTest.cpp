@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/Settings.h"
+#include "support/FakeProfileView.h"
+#include "support/FakeSettingsFile.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string Folder = "C:\\Apps\\Telvo\\";
+const std::string Path = "C:\\Apps\\Telvo\\remote.ini";
+
+Lines SplitCrLf(const std::string& text) {
+    Lines lines;
+    std::size_t begin = 0;
+    for (std::size_t end; (end = text.find("\r\n", begin)) != std::string::npos; begin = end + 2)
+        lines.push_back(text.substr(begin, end - begin));
+    EXPECT_EQ(begin, text.size()) << "text after the last CR LF";
+    return lines;
+}
+
+std::string JoinCrLf(const Lines& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+struct Loaded {
+    FakeProfileView view;
+    ProfileList profiles{view};
+    ApplicationTable table;
+    RepeatSettings repeat;
+
+    explicit Loaded(FakeSettingsFile& files) {
+        repeat = LoadSettings(files, Folder, profiles);
+        LoadApplicationTable(files, Folder, table);
+    }
+    Lines Names() const {
+        Lines names;
+        for (const tKeyLayout* p = profiles.FirstLayout(); p; p = p->Next.get()) names.push_back(p->Name);
+        return names;
+    }
+};
+
+Loaded LoadText(const std::string& text) {
+    FakeSettingsFile files;
+    files.Files[Path] = text;
+    return Loaded(files);
+}
+
+TEST(Settings, PathIsTheFolderPlusTheFileName) {
+    EXPECT_EQ(SettingsPath(Folder), Path);
+}
+
+TEST(Settings, WithoutAFileEverythingHasItsDefault) {
+    FakeSettingsFile files;
+    Loaded loaded(files);
+    EXPECT_EQ(loaded.repeat, (RepeatSettings{5, false}));
+    EXPECT_EQ(loaded.profiles.FirstLayout(), nullptr);
+    EXPECT_EQ(loaded.profiles.CurrentLayout(), nullptr);
+    EXPECT_TRUE(loaded.view.Calls.empty());  // no entry selected, column 1 untouched
+    EXPECT_FALSE(loaded.table.LaunchWhileProfile);
+    for (int b = 0; b < ButtonCount; ++b) EXPECT_EQ(loaded.table.ProgramPath(static_cast<ButtonIndex>(b)), "");
+
+    // The first save writes 43 lines.
+    SaveSettings(files, Folder, loaded.profiles, loaded.table, loaded.repeat);
+    Lines expected = {"[Common]", "Programs=0", "DisableRepeat=0", "RepeatCount=5", "", "[Applications]", "EPAR=0"};
+    for (int b = 0; b < ButtonCount; ++b) expected.push_back(std::to_string(b) + "=");
+    expected.push_back("");
+    EXPECT_EQ(files.Files[Path], JoinCrLf(expected));
+}
+
+TEST(Settings, SavedFileIsExactlyTheDocumentedOne) {
+    FakeProfileView view;
+    ProfileList profiles{view};
+    ApplicationTable table;
+    table.SetProgramPath(2, "C:\\Apps\\player.exe");
+    profiles.AddProfile("Media");
+    profiles.SetProfileKey(3, "1");
+    profiles.SetProfileKey(29, "_PGUP_");
+    profiles.AddProfile("Editor");
+    profiles.SetProfileKey(0, "a=b");
+    table.LaunchWhileProfile = true;
+
+    Lines expected = {"[Common]", "Programs=2", "DisableRepeat=1", "RepeatCount=12", "", "[Applications]", "EPAR=1"};
+    for (int b = 0; b < ButtonCount; ++b) expected.push_back(std::to_string(b) + "=" + (b == 2 ? "C:\\Apps\\player.exe" : ""));
+    expected.push_back("");
+    expected.insert(expected.end(), {"[Prog0]", "Progname=Media"});
+    for (int b = 0; b < ButtonCount; ++b)
+        expected.push_back(std::to_string(b) + "=" + (b == 3 ? "1" : b == 29 ? "_PGUP_" : ""));
+    expected.push_back("");
+    expected.insert(expected.end(), {"[Prog1]", "Progname=Editor", "0=a=b"});
+    for (int b = 1; b < ButtonCount; ++b) expected.push_back(std::to_string(b) + "=");
+    expected.push_back("");
+
+    const std::string text = SettingsFileText(profiles, table, {12, true});
+    EXPECT_EQ(text, JoinCrLf(expected));
+    EXPECT_EQ(SplitCrLf(text).size(), 43u + 38u * 2u);
+    EXPECT_EQ(text.substr(text.size() - 4), "\r\n\r\n");
+}
+
+TEST(Settings, SectionsAreNumberedInListOrderAfterDeletes) {
+    FakeProfileView view;
+    ProfileList profiles{view};
+    for (const char* name : {"P0", "P1", "P2", "P3", "P4"}) profiles.AddProfile(name);
+    profiles.DeleteProfile(1);
+    profiles.DeleteProfile(2);  // P3
+    const Lines lines = SplitCrLf(SettingsFileText(profiles, ApplicationTable{}, {}));
+    ASSERT_EQ(lines.size(), 43u + 38u * 3u);
+    EXPECT_EQ(lines[1], "Programs=3");
+    const char* sections[][2] = {{"[Prog0]", "Progname=P0"}, {"[Prog1]", "Progname=P2"}, {"[Prog2]", "Progname=P4"}};
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(lines[43 + 38 * k], sections[k][0]);
+        EXPECT_EQ(lines[43 + 38 * k + 1], sections[k][1]);
+    }
+}
+
+TEST(Settings, SaveAndLoadGiveBackEverything) {
+    FakeSettingsFile files;
+    FakeProfileView view;
+    ProfileList profiles{view};
+    ApplicationTable table;
+    const std::string long1500(1500, 'L');
+    const Lines names = {"Media", "", "  padded  ", "\"quoted\"", "Media", "a=b", "[Prog9]", ";x", "\xE4\xFC"};
+    const Lines values = {" ", "  lead", "trail\t", "'q'", "\"\"", "x=y=z", "_ALTDN_a_ALTUP_", "; not a comment", long1500,
+                          "=", "[Common]", "\x1a", "\xFF\xFE"};
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        profiles.AddProfile(names[n]);
+        for (int b = 0; b < ButtonCount; ++b)
+            profiles.SetProfileKey(static_cast<ButtonIndex>(b), (b + n) % 3 ? "" : values[(b + n) % values.size()]);
+    }
+    for (int b = 0; b < ButtonCount; ++b)
+        table.SetProgramPath(static_cast<ButtonIndex>(b), b % 2 ? values[b % values.size()] : "C:\\p\\" + std::to_string(b) + ".exe -x");
+    table.LaunchWhileProfile = true;
+
+    for (const RepeatSettings repeat : {RepeatSettings{1, true}, RepeatSettings{20, false}, RepeatSettings{7, true}}) {
+        SaveSettings(files, Folder, profiles, table, repeat);
+        Loaded loaded(files);
+        EXPECT_EQ(loaded.repeat, repeat);
+        EXPECT_EQ(loaded.Names(), names);
+        const tKeyLayout* back = loaded.profiles.FirstLayout();
+        for (const tKeyLayout* p = profiles.FirstLayout(); p && back; p = p->Next.get(), back = back->Next.get())
+            EXPECT_EQ(back->Keys, p->Keys) << p->Name;
+        for (int b = 0; b < ButtonCount; ++b)
+            EXPECT_EQ(loaded.table.ProgramPath(static_cast<ButtonIndex>(b)), table.ProgramPath(static_cast<ButtonIndex>(b)));
+        EXPECT_TRUE(loaded.table.LaunchWhileProfile);
+        // Loading shows the first profile.
+        EXPECT_EQ(loaded.profiles.CurrentLayout(), loaded.profiles.FirstLayout());
+        EXPECT_EQ(loaded.view.Entries, names);
+        EXPECT_EQ(loaded.view.Selected, 0);
+        EXPECT_EQ(loaded.view.Column, profiles.FirstLayout()->Keys);
+    }
+}
+
+TEST(Settings, ALineBreakEndsAValueWithoutBreakingTheFile) {
+    FakeSettingsFile files;
+    FakeProfileView view;
+    ProfileList profiles{view};
+    profiles.AddProfile("two\r\nlines");
+    profiles.SetProfileKey(0, "a\nProgname=injected");
+    profiles.SetProfileKey(1, "b\r[Common]");
+    ApplicationTable table;
+    table.SetProgramPath(0, "c\n[Prog0]");
+    SaveSettings(files, Folder, profiles, table, {});
+    EXPECT_EQ(SplitCrLf(files.Files[Path]).size(), 43u + 38u);
+
+    Loaded loaded(files);
+    EXPECT_EQ(loaded.Names(), Lines{"two"});
+    EXPECT_EQ(loaded.profiles.FirstLayout()->Keys[0], "a");
+    EXPECT_EQ(loaded.profiles.FirstLayout()->Keys[1], "b");
+    EXPECT_EQ(loaded.table.ProgramPath(0), "c");
+}
+
+TEST(Settings, RepeatSettingsFromTheFile) {
+    struct Case {
+        const char* lines;
+        RepeatSettings repeat;
+    };
+    const Case cases[] = {
+        {"RepeatCount=0x0A", {10, false}},
+        {"RepeatCount=50", {20, false}},  // held in 1..20 as RepCount holds it
+        {"RepeatCount=0", {1, false}},
+        {"RepeatCount=-7", {1, false}},
+        {"RepeatCount=abc", {5, false}},
+        {"RepeatCount=", {5, false}},
+        {"RepeatCount=$14", {20, false}},
+        {"DisableRepeat=2", {5, true}},
+        {"DisableRepeat=-1", {5, true}},
+        {"DisableRepeat=yes", {5, false}},
+        {"DisableRepeat=1\r\nRepeatCount=3", {3, true}},
+    };
+    for (const Case& c : cases) {
+        const Loaded loaded = LoadText(std::string("[Common]\r\n") + c.lines + "\r\n");
+        EXPECT_EQ(loaded.repeat, c.repeat) << c.lines;
+    }
+}
+
+TEST(Settings, ProfileCountFromTheFile) {
+    const std::string sections = "[Prog0]\r\nProgname=A\r\n[Prog1]\r\nProgname=B\r\n";
+    struct Case {
+        const char* programs;
+        Lines names;
+    };
+    const Case cases[] = {
+        {"0", {}},
+        {"abc", {}},
+        {"0x2", {}},  // the count is parsed without taking "0x" as "$"
+        {"", {}},
+        {"$2", {"A", "B"}},
+        {"2", {"A", "B"}},
+        {"65537", {"A"}},  // the lower 16 bits
+        {"65536", {}},
+        {"3", {"A", "B", ""}},  // a missing section below the count still yields a profile
+    };
+    for (const Case& c : cases) {
+        const Loaded loaded = LoadText(std::string("[Common]\r\nPrograms=") + c.programs + "\r\n" + sections);
+        EXPECT_EQ(loaded.Names(), c.names) << c.programs;
+        EXPECT_EQ(loaded.profiles.CurrentLayout(), loaded.profiles.FirstLayout()) << c.programs;
+    }
+}
+
+TEST(Settings, MinusOneReadsTheLargestCount) {
+    const Loaded loaded = LoadText("[Common]\r\nPrograms=-1\r\n[Prog65534]\r\nProgname=Last\r\n");
+    EXPECT_EQ(loaded.profiles.ProfileCount(), 65535);
+    EXPECT_EQ(loaded.view.Entries.back(), "Last");
+}
+
+TEST(Settings, ProfilesComeInSectionNumberOrderWithEmptyDefaults) {
+    const Loaded loaded = LoadText(
+        "[Prog1]\r\nProgname=Second\r\n0=s0\r\n"
+        "[Common]\r\nPrograms=3\r\n"
+        "[Prog0]\r\n0=f0\r\n34=f34\r\n"  // no Progname: the empty text
+        "[Prog2]\r\nprogname=Third\r\n5=t5\r\n"
+        "[Prog3]\r\nProgname=Never read\r\n"
+        "[Applications]\r\n1=one.exe\r\nEPAR=0x1\r\n");
+    EXPECT_EQ(loaded.Names(), (Lines{"", "Second", "Third"}));
+    KeySequences first{};
+    first[0] = "f0";
+    first[34] = "f34";
+    EXPECT_EQ(loaded.profiles.FirstLayout()->Keys, first);
+    const tKeyLayout* third = loaded.profiles.FirstLayout()->Next->Next.get();
+    for (int b = 0; b < ButtonCount; ++b) EXPECT_EQ(third->Keys[b], b == 5 ? "t5" : "");  // never "2"
+    for (int b = 0; b < ButtonCount; ++b)
+        EXPECT_EQ(loaded.table.ProgramPath(static_cast<ButtonIndex>(b)), b == 1 ? "one.exe" : "");  // never the one before
+    EXPECT_TRUE(loaded.table.LaunchWhileProfile);
+    EXPECT_EQ(loaded.view.Calls.front(), "Add ");
+    EXPECT_EQ(loaded.view.Calls[3], "Select 0");
+    EXPECT_EQ(loaded.view.Calls[4], "Show");
+}
+
+TEST(Settings, AFailedSaveThrowsAndChangesNothing) {
+    FakeSettingsFile files;
+    files.Files[Path] = "[Common]\r\nPrograms=0\r\n";
+    FakeProfileView view;
+    ProfileList profiles{view};
+    profiles.AddProfile("Media");
+    profiles.SetProfileKey(7, "x");
+    ApplicationTable table;
+    table.SetProgramPath(1, "a.exe");
+    files.FailReplaceWith = std::make_error_code(std::errc::no_space_on_device);
+    try {
+        SaveSettings(files, Folder, profiles, table, {9, true});
+        FAIL() << "no error";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code(), std::errc::no_space_on_device);
+        EXPECT_NE(std::string(error.what()).find(Path), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(files.Files[Path], "[Common]\r\nPrograms=0\r\n");
+    EXPECT_EQ(profiles.CurrentLayout()->Name, "Media");
+    EXPECT_EQ(profiles.CurrentLayout()->Keys[7], "x");
+    EXPECT_EQ(table.ProgramPath(1), "a.exe");
+
+    files.FailReplaceWith = {};
+    SaveSettings(files, Folder, profiles, table, {9, true});  // the next try succeeds
+    EXPECT_EQ(LoadText(files.Files[Path]).Names(), Lines{"Media"});
+}
+
+TEST(Settings, EachLoadReadsTheFileOnce) {
+    FakeSettingsFile files;
+    files.Files[Path] = "[Common]\r\nPrograms=2\r\n";
+    Loaded loaded(files);
+    EXPECT_EQ(files.Reads, 2);  // LoadSettings, LoadApplicationTable
+}
+
+}  // namespace
