@@ -11,6 +11,7 @@
 #include "AllocationCounter.h"
 #include "keys/KeyNotation.h"
 #include "keys/Sendkey2.h"
+#include "support/NullKeyboard.h"
 #include "support/SlowExpandKeyTokens.h"
 
 namespace {
@@ -77,20 +78,6 @@ void BM_ExpandKeyTokens(benchmark::State& state) {
 // The baseline first, so that the ratio compares two measurements of this run.
 BENCHMARK(BM_SlowExpandKeyTokens)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_ExpandKeyTokens)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-
-// A keyboard that answers at once and sends nothing.
-class NullKeyboard : public KeyboardPort {
-public:
-    std::uint16_t KeyForCharacter(std::uint8_t character) override {
-        return character < 128 ? static_cast<std::uint16_t>(0x100 | character) : 0xFFFF;
-    }
-    std::uint32_t ScanCodeForKey(std::uint8_t virtualKey) override { return virtualKey; }
-    void SendKeyEvent(std::uint8_t virtualKey, std::uint8_t, std::uint32_t) override { events += virtualKey; }
-    void SendCharacterEvent(std::uint8_t character) override { events += character; }
-    void DispatchWaitingMessages() override { ++yields; }
-    std::size_t events = 0;
-    std::size_t yields = 0;
-};
 
 // The sequence is passed as an lvalue, so each call makes its own copy: one
 // allocation per call, whatever the length, and none per step.

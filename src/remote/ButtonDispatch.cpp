@@ -1,0 +1,38 @@
+#include "remote/ButtonDispatch.h"
+
+#include <string_view>
+
+#include "keys/KeyNotation.h"
+#include "keys/Sendkey2.h"
+#include "remote/ReceiverPoll.h"
+
+ButtonDispatch::ButtonDispatch(ProfileList& profiles, const ApplicationTable& applications, DesktopPort& desktop,
+                               KeyboardPort& keyboard)
+    : profiles_(profiles), applications_(applications), desktop_(desktop), keyboard_(keyboard) {}
+
+void ButtonDispatch::DispatchCode(std::uint8_t code, std::uint8_t receiverMode) {
+    // The caption is read on every press; the profile search and the refill of
+    // the grid run only when it changed since the last follow.
+    desktop_.ReadForegroundCaption(captionBuffer_);
+    const std::string_view caption(captionBuffer_);
+    if (caption != LastCaption && profiles_.FirstLayout() != nullptr) {
+        LastCaption.assign(caption);
+        profiles_.FollowCaption(LastCaption);
+    }
+
+    const ButtonIndex button = receiverMode == ReadyFlagReceiver ? MapCodeReadyFlag(code)
+                               : receiverMode == PlainReceiver   ? MapCodePlain(code)
+                                                                 : NoButton;
+    if (button >= ButtonCount) return;
+
+    const tKeyLayout* current = profiles_.CurrentLayout();
+    if (current != nullptr && !current->Keys[button].empty()) {
+        // The expansion is this press's own copy: while it is typed, messages
+        // run, and a nested press may change or delete the profile.
+        SendKeySequence(keyboard_, ExpandKeyTokens(current->Keys[button]));
+        return;
+    }
+
+    const std::string path = ProgramToLaunch(applications_, current != nullptr, button);
+    if (!path.empty()) desktop_.Launch(path, std::string(DirectoryPart(path)));
+}

@@ -1,0 +1,27 @@
+// A desktop whose foreground caption the test sets, read through the caption
+// buffer as GetWindowTextA would (cut after 79 characters); launches are
+// recorded.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "remote/DesktopPort.h"
+
+class FakeDesktop : public DesktopPort {
+public:
+    std::string Caption;
+    int CaptionReads = 0;
+    std::vector<std::pair<std::string, std::string>> Launches;  // file, directory
+
+    void ReadForegroundCaption(char (&buffer)[CaptionBufferSize]) override {
+        ++CaptionReads;
+        const std::size_t length = Caption.copy(buffer, CaptionBufferSize - 1);
+        buffer[length] = '\0';
+    }
+    void Launch(const std::string& file, const std::string& directory) override {
+        Launches.emplace_back(file, directory);
+    }
+};

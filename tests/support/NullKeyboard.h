@@ -1,0 +1,21 @@
+// A keyboard that answers at once and sends nothing, for benchmarks and
+// fuzzers: characters below 128 need Shift, the others have no key.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "keys/KeyboardPort.h"
+
+class NullKeyboard : public KeyboardPort {
+public:
+    std::uint16_t KeyForCharacter(std::uint8_t character) override {
+        return character < 128 ? static_cast<std::uint16_t>(0x100 | character) : 0xFFFF;
+    }
+    std::uint32_t ScanCodeForKey(std::uint8_t virtualKey) override { return virtualKey; }
+    void SendKeyEvent(std::uint8_t virtualKey, std::uint8_t, std::uint32_t) override { events += virtualKey; }
+    void SendCharacterEvent(std::uint8_t character) override { events += character; }
+    void DispatchWaitingMessages() override { ++yields; }
+    std::size_t events = 0;
+    std::size_t yields = 0;
+};
