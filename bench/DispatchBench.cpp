@@ -30,13 +30,19 @@ void BM_TypeSequenceAlone(benchmark::State& state) {
     benchmark::DoNotOptimize(keyboard.events);
 }
 
-void BM_PressInUnchangedWindow(benchmark::State& state) {
+// The dispatch with everything around it answering at once.
+struct DispatchRig {
     NullProfileView view;
-    ProfileList profiles(view);
+    ProfileList profiles{view};
     ApplicationTable applications;
     FakeDesktop desktop;
     NullKeyboard keyboard;
-    ButtonDispatch dispatch(profiles, applications, desktop, keyboard);
+    ButtonDispatch dispatch{profiles, applications, desktop, keyboard};
+};
+
+void BM_PressInUnchangedWindow(benchmark::State& state) {
+    DispatchRig rig;
+    auto& [view, profiles, applications, desktop, keyboard, dispatch] = rig;
     profiles.AddProfile("Player");
     profiles.SetProfileKey(VolumeUp, Sequence);
     desktop.Caption = "Music Player - track 3 - a caption of ordinary length for a window";
@@ -52,12 +58,8 @@ void BM_PressInUnchangedWindow(benchmark::State& state) {
 // Every press comes from another window whose caption matches no profile, so
 // every press walks the whole list.
 void BM_ProfileFollow(benchmark::State& state) {
-    NullProfileView view;
-    ProfileList profiles(view);
-    ApplicationTable applications;
-    FakeDesktop desktop;
-    NullKeyboard keyboard;
-    ButtonDispatch dispatch(profiles, applications, desktop, keyboard);
+    DispatchRig rig;
+    auto& [view, profiles, applications, desktop, keyboard, dispatch] = rig;
     for (int i = 0; i < state.range(0); ++i) profiles.AddProfile("Program number " + std::to_string(i));
     const std::string captions[] = {"Untitled - Notepad", "Calculator"};
     int which = 0;

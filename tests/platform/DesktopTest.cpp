@@ -9,16 +9,10 @@
 #include <sstream>
 #include <string>
 
+#include "win32/Win32SettingsFile.h"
 #include "win32/Win32Desktop.h"
 
 namespace {
-
-std::string ExecutableFolder() {
-    char path[MAX_PATH];
-    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path, length);
-    return folder.substr(0, folder.find_last_of('\\') + 1);
-}
 
 void PumpFor(DWORD milliseconds) {
     const DWORD start = GetTickCount();

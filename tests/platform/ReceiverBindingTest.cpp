@@ -9,16 +9,10 @@
 #include <vector>
 
 #include "remote/ReceiverPoll.h"
+#include "win32/Win32SettingsFile.h"
 #include "win32/Win32ReceiverLibrary.h"
 
 namespace {
-
-std::string ExecutableFolder() {
-    char path[MAX_PATH];
-    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path, length);
-    return folder.substr(0, folder.find_last_of('\\') + 1);
-}
 
 // Copies one variant of the double into a folder of its own, as a test would
 // place it beside remote.exe.
