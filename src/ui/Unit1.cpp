@@ -1,0 +1,267 @@
+#include "ui/Unit1.h"
+
+#include <utility>
+
+#include "config/Settings.h"
+#include "remote/Buttons.h"
+#include "ui/Resources.h"
+#include "ui/Unit3.h"
+#include "ui/Unit4.h"
+#include "ui/prgname.h"
+
+namespace {
+
+// The client size that the fixed outer size gives with a usual sizing
+// frame; the outer size is set exactly right after creation.
+constexpr int DesignClientWidth = 311;
+constexpr int DesignClientHeight = 259;
+
+HICON SmallProgramIcon() {
+    return static_cast<HICON>(LoadImageA(Application::Instance(), MAKEINTRESOURCEA(IDI_PROGRAM), IMAGE_ICON,
+                                         GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                         LR_DEFAULTCOLOR));
+}
+
+}  // namespace
+
+TForm1::TForm1(const ProgramPorts& ports)
+    : Form(FormFrame::Sizeable, ReadyFlagCaption, DesignClientWidth, DesignClientHeight),
+      Profiles(*this),
+      Dispatch(Profiles, Applications, ports.Desktop, ports.Keyboard),
+      Poll(ports.Receiver, [this](std::uint8_t code, std::uint8_t receiverMode) {
+          Dispatch.DispatchCode(code, receiverMode);
+      }),
+      ports_(ports) {
+    SetBorderIcons(true, false);
+    // The system window exists from here on, hidden, at its first position:
+    // it receives the end-of-session query whether or not it was ever shown.
+    SetBounds(FirstLeft, FirstTop, FixedWidth, FixedHeight);
+    OnClose = [this] { FormClose(); };
+    CreateControls();
+    FormActivate();
+}
+
+TForm1::~TForm1() {
+    Timer1.SetEnabled(false);
+    // The icon leaves the notification area before the window goes.
+    CoolTrayIcon1.reset();
+}
+
+void TForm1::CreateControls() {
+    Label1.Create(*this, 8, 12, "Profile:");
+    progs.Create(*this, 8, 32, 145, 169);
+    progs.SetItemHeight(13);
+    progs.OnClick = [this] { progsClick(); };
+
+    Label2.Create(*this, 160, 10, "Key sequence:");
+    keylist.Create(*this, 160, 32, 145, 169, 2, ButtonCount, 62, 18);
+    keylist.SetFixedCols(1);
+    keylist.SetFixedColor(GetSysColor(COLOR_WINDOW));
+    keylist.OnSetEditText = [this](int col, int row, const std::string& text) { keylistSetEditText(col, row, text); };
+
+    DisRepeat.Create(*this, 8, 208, 113, 17, "Disable key-repeat");
+    Label3.Create(*this, 152, 208, "Repeat count/s");
+    RepCount.Create(*this, 232, 202, 73, 22, MinRepeatCount, MaxRepeatCount, DefaultRepeatCount);
+    RepCount.OnChange = [this] { RepCountChange(); };
+
+    struct ButtonDesign {
+        BitBtn& button;
+        int left;
+        int width;
+        const char* caption;
+        int picture;
+        const char* hint;
+        void (TForm1::*handler)();
+    };
+    const ButtonDesign buttons[] = {
+        {AddBut, 9, 67, "Add", IDB_ADDPROFILE, "Add profile", &TForm1::AddButClick},
+        {DelBut, 77, 67, "Delete", IDB_DELETEPROFILE, "Delete profile", &TForm1::DelButClick},
+        {BitBtn1, 144, 67, "Rename", IDB_PENCIL, "Rename profile", &TForm1::BitBtn1Click},
+        {BitBtn2, 211, 67, "Run ...", IDB_FLOPPY, "Run application window", &TForm1::BitBtn2Click},
+        {BitBtn3, 278, 27, "", IDB_ABOUT, "About", &TForm1::BitBtn3Click},
+    };
+    for (const ButtonDesign& design : buttons) {
+        design.button.Create(*this, design.left, 232, design.width, 22, design.caption);
+        design.button.SetGlyph(design.picture);
+        design.button.SetHint(design.hint);
+        design.button.OnClick = [this, handler = design.handler] { (this->*handler)(); };
+    }
+
+    Timer1.SetEnabled(false);
+    Timer1.SetInterval(StartPollInterval);
+    Timer1.OnTimer = [this] { Button1Click(); };
+
+    PopupMenu1.AddItem(Exit1, "Unload");
+
+    SetTabOrder({&progs, &keylist, &AddBut, &DelBut, &BitBtn1, &BitBtn2, &BitBtn3, &DisRepeat, &RepCount});
+    SetActiveControl(&progs);
+
+    // The window starts in the tray: the icon is all that shows.
+    CoolTrayIcon1.emplace(SmallProgramIcon(), ApplicationTitle);
+    CoolTrayIcon1->OnClick = [this] { CoolTrayIcon1Click(); };
+    CoolTrayIcon1->OnRightButton = [this](POINT screen) { CoolTrayIcon1RightButton(screen); };
+}
+
+void TForm1::FormActivate() {
+    SetCaption(Poll.BindReceiver());
+    Timer1.SetEnabled(Poll.TimerEnabled());
+    // The caption buffer belongs to the dispatch; the profile list starts
+    // empty with no profile current.
+    keylist.SetEditing(true);
+    for (int row = 0; row < ButtonCount; ++row) keylist.SetCell(0, row, ButtonName(static_cast<ButtonIndex>(row)));
+    const RepeatSettings repeat = LoadSettings(ports_.Files, ports_.SettingsFolder, Profiles);
+    // A stored count other than the shown 5 changes the poll interval here.
+    RepCount.SetValue(repeat.RepeatCount);
+    DisRepeat.SetChecked(repeat.DisableRepeat);
+}
+
+LRESULT TForm1::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+            MinimizeToTray();
+            return 0;
+        }
+        break;
+    case WM_SIZE:
+        if (wParam == SIZE_MINIMIZED) {
+            MinimizeToTray();
+        } else {
+            FormResize();
+        }
+        break;
+    case WM_QUERYENDSESSION:
+        return QueryEndSession();
+    default:
+        break;
+    }
+    return Form::WindowProc(message, wParam, lParam);
+}
+
+LRESULT TForm1::QueryEndSession() {
+    // The settings are written before the answer goes back. A failed save is
+    // shown, and the session may still end: the answer is yes either way.
+    try {
+        Close();
+    } catch (...) {
+        Application::HandleException();
+    }
+    return TRUE;
+}
+
+void TForm1::progsClick() { Profiles.SelectProfile(progs.ItemIndex()); }
+
+void TForm1::keylistSetEditText(int col, int row, const std::string& text) {
+    if (col == 1 && row >= 0 && row < ButtonCount) Profiles.SetProfileKey(static_cast<ButtonIndex>(row), text);
+}
+
+void TForm1::AddButClick() {
+    if (!Form2) return;
+    Form2->Edit1.SetText("");
+    if (Form2->ShowModal() == ModalResultOk) Profiles.AddProfile(Form2->Edit1.Text());
+}
+
+void TForm1::DelButClick() { Profiles.DeleteProfile(progs.ItemIndex()); }
+
+void TForm1::BitBtn1Click() {
+    if (!Form2 || !Profiles.CurrentLayout()) return;
+    Form2->Edit1.SetText(Profiles.CurrentLayout()->Name);
+    // A remote press may change the current profile while the dialog is open:
+    // the rename acts on the profile current when it closes.
+    if (Form2->ShowModal() == ModalResultOk) Profiles.RenameCurrentProfile(Form2->Edit1.Text());
+}
+
+void TForm1::BitBtn2Click() {
+    if (Progsform) ShowOverMainWindow(*Progsform);
+}
+
+void TForm1::BitBtn3Click() {
+    if (Aboutform) ShowOverMainWindow(*Aboutform);
+}
+
+int TForm1::ShowOverMainWindow(Form& dialog) {
+    // Not kept on the screen: near a screen edge part of the dialog may lie
+    // outside it.
+    dialog.SetPosition(Left() + Width() / 2 - dialog.Width() / 2, Top() + Height() / 2 - dialog.Height() / 2);
+    return dialog.ShowModal();
+}
+
+void TForm1::RepCountChange() { Timer1.SetInterval(static_cast<unsigned>(PollIntervalForCount(RepCount.Value()))); }
+
+void TForm1::Button1Click() { Poll.Button1Click(DisRepeat.Checked()); }
+
+void TForm1::CoolTrayIcon1Click() { ShowMainWindow(); }
+
+void TForm1::CoolTrayIcon1RightButton(POINT screen) {
+    if (PopupMenu1.Track(CoolTrayIcon1->Window(), screen) == Exit1) Exit1Click();
+}
+
+void TForm1::Exit1Click() { Close(); }
+
+void TForm1::ShowMainWindow() {
+    if (IsIconic(Handle())) ShowWindow(Handle(), SW_RESTORE);
+    if (!Visible()) Show();
+    // With a dialog open, the dialog comes to the front.
+    SetForegroundWindow(GetLastActivePopup(Handle()));
+}
+
+void TForm1::MinimizeToTray() { Hide(); }
+
+void TForm1::FormResize() {
+    if (IsIconic(Handle())) return;
+    if (Width() != FixedWidth || Height() != FixedHeight) {
+        SetWindowPos(Handle(), nullptr, 0, 0, FixedWidth, FixedHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void TForm1::FormClose() {
+    SaveSettings(ports_.Files, ports_.SettingsFolder, Profiles, Applications,
+                 RepeatSettings{RepCount.Value(), DisRepeat.Checked()});
+}
+
+void TForm1::AddProfileEntry(const std::string& name) { progs.Add(name); }
+
+void TForm1::RemoveProfileEntry(int index) { progs.Delete(index); }
+
+void TForm1::SetProfileEntryText(int index, const std::string& name) { progs.SetItem(index, name); }
+
+void TForm1::SelectProfileEntry(int index) { progs.SetItemIndex(index); }
+
+void TForm1::ShowKeys(const KeySequences& keys) {
+    for (int row = 0; row < ButtonCount; ++row) keylist.SetCell(1, row, keys[static_cast<size_t>(row)]);
+}
+
+void TForm1::ClearKeys() {
+    for (int row = 0; row < ButtonCount; ++row) keylist.SetCell(1, row, std::string());
+}
+
+TelvoRemote::TelvoRemote(const ProgramPorts& ports) {
+    Application::SetTitle(ApplicationTitle);
+    Form1 = std::make_unique<TForm1>(ports);
+    // The first window created is the main window: the dialogs below are
+    // owned by it, and its close ends the program.
+    Application::SetMainForm(Form1.get());
+    Form2 = std::make_unique<TForm2>();
+    SettingsFilePort& files = ports.Files;
+    const std::string folder = ports.SettingsFolder;
+    Progsform = std::make_unique<TProgsform>(
+        Form1->Applications, [&files, folder](ApplicationTable& table) { LoadApplicationTable(files, folder, table); });
+    Aboutform = std::make_unique<TAboutform>();
+    Form1->Form2 = Form2.get();
+    Form1->Progsform = Progsform.get();
+    Form1->Aboutform = Aboutform.get();
+}
+
+TelvoRemote::~TelvoRemote() {
+    if (Form1) {
+        Form1->Form2 = nullptr;
+        Form1->Progsform = nullptr;
+        Form1->Aboutform = nullptr;
+    }
+    Aboutform.reset();
+    Progsform.reset();
+    Form2.reset();
+    Form1.reset();
+}
+
+int TelvoRemote::Run() { return Application::Run(); }

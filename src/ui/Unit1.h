@@ -1,0 +1,155 @@
+// The main window and the program's life cycle. TForm1 shows the profile
+// list and the key sequences of one profile, holds the repeat controls, the
+// poll timer and the notification-area icon, and owns the state of the poll,
+// the dispatch, the profile list and the application table. TelvoRemote is
+// the program: the four windows in their start-up order, the message loop
+// and the end.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "config/ApplicationTable.h"
+#include "config/ProfileList.h"
+#include "config/SettingsFilePort.h"
+#include "keys/KeyboardPort.h"
+#include "remote/ButtonDispatch.h"
+#include "remote/DesktopPort.h"
+#include "remote/ReceiverPoll.h"
+#include "remote/ReceiverPort.h"
+#include "ui/widgets/BitBtn.h"
+#include "ui/widgets/CheckBox.h"
+#include "ui/widgets/Form.h"
+#include "ui/widgets/Label.h"
+#include "ui/widgets/ListBox.h"
+#include "ui/widgets/SpinEdit.h"
+#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/Timer.h"
+#include "ui/widgets/TrayIcon.h"
+
+class TForm2;
+class TProgsform;
+class TAboutform;
+
+// What the program reaches the system through. The real program passes the
+// Win32 adapters; tests pass fakes. All of them outlive the windows.
+struct ProgramPorts {
+    ReceiverLibraryPort& Receiver;
+    KeyboardPort& Keyboard;
+    DesktopPort& Desktop;
+    SettingsFilePort& Files;
+    std::string SettingsFolder;  // the folder of remote.ini, ending with its separator
+};
+
+class TForm1 : public Form, private ProfileView {
+public:
+    // The fixed outer size and the first position on the screen.
+    static constexpr int FixedWidth = 319;
+    static constexpr int FixedHeight = 286;
+    static constexpr int FirstLeft = 328;
+    static constexpr int FirstTop = 438;
+    // The id of the tray menu's one item, "Unload".
+    static constexpr UINT Exit1 = 1;
+
+    // Creates the window hidden at its first position with all its controls
+    // and the tray icon, then runs FormActivate.
+    explicit TForm1(const ProgramPorts& ports);
+    ~TForm1() override;
+
+    // The dialogs that the buttons open; set once they exist (none: the
+    // buttons open nothing).
+    TForm2* Form2 = nullptr;
+    TProgsform* Progsform = nullptr;
+    TAboutform* Aboutform = nullptr;
+
+    Label Label1;  // "Profile:"
+    ListBox progs;
+    Label Label2;  // "Key sequence:"
+    StringGrid keylist;
+    CheckBox DisRepeat;
+    Label Label3;  // "Repeat count/s"
+    SpinEdit RepCount;
+    BitBtn AddBut;
+    BitBtn DelBut;
+    BitBtn BitBtn1;  // Rename
+    BitBtn BitBtn2;  // Run ...
+    BitBtn BitBtn3;  // About
+    Timer Timer1;
+    PopupMenu PopupMenu1;
+    std::optional<TrayIcon> CoolTrayIcon1;
+
+    // The model behind the window.
+    ApplicationTable Applications;
+    ProfileList Profiles;
+    ButtonDispatch Dispatch;
+    ReceiverPoll Poll;
+
+    // Handlers.
+    void progsClick();
+    void keylistSetEditText(int col, int row, const std::string& text);
+    void AddButClick();
+    void DelButClick();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void RepCountChange();
+    void Button1Click();
+    void CoolTrayIcon1Click();
+    void CoolTrayIcon1RightButton(POINT screen);
+    void Exit1Click();
+    void FormResize();
+    void FormClose();
+
+    // The tray icon's operation that brings the main window back: visible,
+    // in the normal state, where it was.
+    void ShowMainWindow();
+    // Hides the main window and with it the taskbar button; the icon stays.
+    void MinimizeToTray();
+
+    // Centres dialog over this window (outer sizes, integer division) and
+    // shows it modally.
+    int ShowOverMainWindow(Form& dialog);
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void CreateControls();
+    void FormActivate();
+    LRESULT QueryEndSession();
+
+    // ProfileView: progs and column 1 of keylist.
+    void AddProfileEntry(const std::string& name) override;
+    void RemoveProfileEntry(int index) override;
+    void SetProfileEntryText(int index, const std::string& name) override;
+    void SelectProfileEntry(int index) override;
+    void ShowKeys(const KeySequences& keys) override;
+    void ClearKeys() override;
+
+    ProgramPorts ports_;
+};
+
+// The program: creates the four windows in the start-up order (title, Form1,
+// Form2, Progsform, Aboutform), runs the message loop until the main window
+// closes, and destroys the windows, dialogs first; the tray icon goes with the
+// main window.
+class TelvoRemote {
+public:
+    explicit TelvoRemote(const ProgramPorts& ports);
+    ~TelvoRemote();
+    TelvoRemote(const TelvoRemote&) = delete;
+    TelvoRemote& operator=(const TelvoRemote&) = delete;
+
+    // The message loop; it does not show the main window. Returns the exit code.
+    int Run();
+
+    std::unique_ptr<TForm1> Form1;
+    std::unique_ptr<TForm2> Form2;
+    std::unique_ptr<TProgsform> Progsform;
+    std::unique_ptr<TAboutform> Aboutform;
+};
+
+inline constexpr const char* ApplicationTitle = "Telvo Remote";
