@@ -1,0 +1,312 @@
+// The real remote.exe with the receiver test double, driven from outside as
+// a user and a remote would: the tray icon and its menu, the main window,
+// key sequences typed into another program by its caption, held buttons, a
+// program launched, the saves on the way out and a save that fails.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../ui/UserDriver.h"
+#include "RemoteDriver.h"
+
+namespace {
+
+struct StoredProfile {
+    std::string name;
+    std::map<int, std::string> keys;
+};
+
+// What remote.ini holds.
+struct Stored {
+    bool disableRepeat = false;
+    int repeatCount = 5;
+    bool launchWhileProfile = false;
+    std::map<int, std::string> programs;
+    std::vector<StoredProfile> profiles;
+};
+
+// The lines of remote.ini as the program writes it.
+std::vector<std::string> FileLines(const Stored& stored) {
+    auto valueOf = [](const std::map<int, std::string>& values, int key) {
+        const auto found = values.find(key);
+        return found == values.end() ? std::string() : found->second;
+    };
+    std::vector<std::string> lines{"[Common]",
+                                   "Programs=" + std::to_string(stored.profiles.size()),
+                                   std::string("DisableRepeat=") + (stored.disableRepeat ? "1" : "0"),
+                                   "RepeatCount=" + std::to_string(stored.repeatCount),
+                                   "",
+                                   "[Applications]",
+                                   std::string("EPAR=") + (stored.launchWhileProfile ? "1" : "0")};
+    for (int button = 0; button < 35; ++button) {
+        lines.push_back(std::to_string(button) + "=" + valueOf(stored.programs, button));
+    }
+    lines.push_back("");
+    for (size_t number = 0; number < stored.profiles.size(); ++number) {
+        lines.push_back("[Prog" + std::to_string(number) + "]");
+        lines.push_back("Progname=" + stored.profiles[number].name);
+        for (int button = 0; button < 35; ++button) {
+            lines.push_back(std::to_string(button) + "=" + valueOf(stored.profiles[number].keys, button));
+        }
+        lines.push_back("");
+    }
+    return lines;
+}
+
+std::string FileText(const Stored& stored) {
+    std::string text;
+    for (const std::string& line : FileLines(stored)) text += line + "\r\n";
+    return text;
+}
+
+// A remote.ini as a person might write it: sections out of order, keys
+// missing, letter case changed.
+const char* const HandWritten =
+    "[common]\r\nprograms=2\r\nRepeatCount=7\r\n"
+    "[Prog1]\r\nProgname=Player\r\n34=_ENTER_\r\n"
+    "[Applications]\r\nEPAR=1\r\n2=C:\\Apps\\player.exe\r\n"
+    "[Prog0]\r\nProgname=Editor\r\n3=one\r\n";
+
+Stored HandWrittenAsSaved() {
+    Stored stored;
+    stored.repeatCount = 7;
+    stored.launchWhileProfile = true;
+    stored.programs = {{2, "C:\\Apps\\player.exe"}};
+    stored.profiles = {{"Editor", {{3, "one"}}}, {"Player", {{34, "_ENTER_"}}}};
+    return stored;
+}
+
+// The "1" button of the remote in the ready-flag interface: code 0x98.
+const char* const ButtonOne = "1 0x98\r\n";
+
+int Occurrences(const std::string& text, const std::string& what) {
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    return count;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // An icon left by an earlier program would take the first place.
+        ASSERT_TRUE(WaitFor([] { return !TrayIconShown(); }, 5000)) << "an icon is already in the tray";
+    }
+
+    // A left click on the tray icon shows the main window.
+    HWND ShowFromTray(const RemoteInstance& remote) {
+        const POINT icon = TrayIconPoint();
+        user.Click(icon.x, icon.y);
+        HWND main = remote.MainWindow();
+        EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(main) != FALSE; }, 5000)) << "the main window";
+        user.Settle(200);
+        return main;
+    }
+
+    // "Unload" from the tray icon's menu, opened by the right button.
+    void UnloadFromTray(const RemoteInstance& remote) {
+        RightClickAt(TrayIconPoint());
+        std::vector<HWND> menus;
+        ASSERT_TRUE(WaitFor([&] { return !(menus = remote.VisibleWindows("#32768")).empty(); }, 5000))
+            << "the tray menu";
+        user.Settle(200);
+        RECT bounds{};
+        GetWindowRect(menus.front(), &bounds);
+        user.Click((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
+    }
+
+    HWND WaitForDialog(const RemoteInstance& remote, const char* caption) {
+        HWND dialog = nullptr;
+        WaitFor(
+            [&] {
+                for (HWND window : remote.VisibleWindows()) {
+                    if (WindowText(window) == caption) dialog = window;
+                }
+                return dialog != nullptr;
+            },
+            5000);
+        EXPECT_NE(dialog, nullptr) << caption;
+        user.Settle(200);
+        return dialog;
+    }
+
+    UiThread ui;
+    User user{ui};
+};
+
+}  // namespace
+
+TEST_F(EndToEnd, StartsInTheTrayShowsFromItsIconAndUnloadSavesLineByLine) {
+    RemoteInstance remote("tray");
+    remote.WriteSettings(HandWritten);
+    remote.Start();
+    EXPECT_TRUE(WaitFor(TrayIconShown, 5000)) << "no tray icon";
+    EXPECT_TRUE(remote.VisibleWindows().empty()) << "a window shows at start";
+    Screenshot("e2e-started-in-the-tray");
+
+    HWND main = ShowFromTray(remote);
+    RECT bounds{};
+    GetWindowRect(main, &bounds);
+    EXPECT_EQ(bounds.left, 328);
+    EXPECT_EQ(bounds.top, 438);
+    EXPECT_EQ(bounds.right - bounds.left, 319);
+    EXPECT_EQ(bounds.bottom - bounds.top, 286);
+    EXPECT_EQ(WindowText(main), "Telvo Remote");
+    HWND list = FindWindowExA(main, nullptr, "ListBox", nullptr);
+    EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 0);
+    Screenshot("e2e-main-window-with-profiles");
+
+    // A profile added through the name dialog.
+    HWND add = FindWindowExA(main, nullptr, "Button", "Add");
+    user.ClickOn(add);
+    HWND nameDialog = WaitForDialog(remote, "Program name");
+    user.Type("Notes");
+    user.Press(VK_RETURN);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(nameDialog); }, 5000));
+    EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 3);
+
+    // Another Add is under way when "Unload" is chosen: the state of that
+    // moment is saved without it, and the program ends.
+    user.ClickOn(add);
+    WaitForDialog(remote, "Program name");
+    user.Type("Unsaved");
+    UnloadFromTray(remote);
+    ASSERT_TRUE(remote.WaitForExit(5000)) << "Unload did not end the program";
+    EXPECT_TRUE(WaitFor([] { return !TrayIconShown(); }, 5000)) << "the icon stayed in the tray";
+
+    Stored expected = HandWrittenAsSaved();
+    expected.profiles.push_back({"Notes", {}});
+    EXPECT_EQ(CrLfLines(remote.Settings()), FileLines(expected));
+    EXPECT_EQ(remote.Settings(), FileText(expected));
+}
+
+TEST_F(EndToEnd, TypesTheSequenceOfTheProfileNamedInTheForegroundCaption) {
+    RemoteInstance remote("typing");
+    Stored stored;
+    stored.profiles = {{"Alpha", {{3, "alpha one"}}}, {"Beta", {{3, "Beta!_ENTER_two"}}}};
+    remote.WriteSettings(FileText(stored));
+    remote.Start();
+
+    TargetWindow alpha("Alpha window");
+    remote.AppendScript(ButtonOne);
+    EXPECT_TRUE(WaitFor([&] { return alpha.Text() == "alpha one"; }, 5000)) << alpha.Text();
+
+    // Another window in front follows another profile.
+    TargetWindow beta("Beta window");
+    remote.AppendScript(ButtonOne);
+    EXPECT_TRUE(WaitFor([&] { return beta.Text() == "Beta!\r\ntwo"; }, 5000)) << beta.Text();
+    EXPECT_EQ(alpha.Text(), "alpha one");
+}
+
+TEST_F(EndToEnd, AHeldButtonRepeatsAfterThreeTicksOrCountsOnceWithKeyRepeatDisabled) {
+    for (bool disableRepeat : {false, true}) {
+        RemoteInstance remote(disableRepeat ? "held-once" : "held");
+        Stored stored;
+        stored.disableRepeat = disableRepeat;
+        stored.profiles = {{"Held", {{3, "x"}}}};
+        remote.WriteSettings(FileText(stored));
+        remote.Start();
+        TargetWindow target(disableRepeat ? "Held once" : "Held and repeated");
+        // The button held for ten ticks, then released.
+        remote.AppendScript("1 0x98 *10\r\n");
+        EXPECT_TRUE(WaitFor([&] { return Occurrences(remote.ReceiverLog(), "AVER_GetRemoteData") == 10; }, 10000));
+        Sleep(500);
+        // Accepted on ticks 1, 5, 6, 7, 8, 9 and 10; with key repeat off on tick 1 only.
+        EXPECT_EQ(target.Text(), disableRepeat ? "x" : "xxxxxxx") << "key repeat disabled: " << disableRepeat;
+    }
+}
+
+TEST_F(EndToEnd, AButtonWithoutSequenceAndNoProfileCurrentLaunchesItsProgram) {
+    RemoteInstance remote("launch");
+    const std::string tools = remote.Folder() + "tools\\";
+    CreateDirectoryA(tools.c_str(), nullptr);
+    DeleteFileA((tools + "launch_marker.out").c_str());
+    ASSERT_TRUE(CopyFileA((TestFolder() + "launch_marker.exe").c_str(), (tools + "launch_marker.exe").c_str(), FALSE));
+    Stored stored;
+    stored.programs = {{3, tools + "launch_marker.exe"}};
+    remote.WriteSettings(FileText(stored));
+    remote.Start();
+
+    remote.AppendScript(ButtonOne);
+    std::string marker;
+    EXPECT_TRUE(WaitFor([&] { return !(marker = ReadWholeFile(tools + "launch_marker.out")).empty(); }, 20000))
+        << "the program was not launched";
+    // Started in the folder of its path.
+    EXPECT_EQ(CrLfLines(marker).at(0) + "\\", tools);
+}
+
+TEST_F(EndToEnd, AFailedSaveShowsTheErrorBoxAndTheProgramGoesOn) {
+    RemoteInstance remote("failed-save");
+    remote.WriteSettings(HandWritten);
+    remote.Start();
+    HWND main = ShowFromTray(remote);
+
+    // Another process holds remote.ini open without sharing it.
+    HANDLE held = CreateFileA(remote.SettingsPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const POINT close = CloseButtonPoint(main);
+    user.Click(close.x, close.y);
+    std::vector<HWND> boxes;
+    ASSERT_TRUE(WaitFor([&] { return !(boxes = remote.VisibleWindows("#32770")).empty(); }, 5000)) << "no error box";
+    user.Settle(300);
+    HWND box = boxes.front();
+    EXPECT_EQ(WindowText(box), "Telvo Remote");
+    std::string message;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (ClassName(child) == "Static" && !WindowText(child).empty()) message = WindowText(child);
+    }
+    EXPECT_EQ(message.rfind("Cannot save " + remote.SettingsPath() + ": ", 0), 0u) << message;
+    Screenshot("e2e-failed-save");
+    user.ClickOn(FindWindowExA(box, nullptr, "Button", nullptr));
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000));
+
+    // Still running, window unchanged; the old file intact, no temporary file.
+    Sleep(300);
+    EXPECT_TRUE(remote.Running());
+    EXPECT_TRUE(IsWindowVisible(main));
+    CloseHandle(held);
+    EXPECT_EQ(remote.Settings(), HandWritten);
+    EXPECT_EQ(GetFileAttributesA((remote.SettingsPath() + ".tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // The fault gone, the next close saves and ends the program.
+    user.Click(close.x, close.y);
+    ASSERT_TRUE(remote.WaitForExit(5000));
+    EXPECT_EQ(remote.Settings(), FileText(HandWrittenAsSaved()));
+}
+
+TEST_F(EndToEnd, WithoutTheReceiverLibraryTheCaptionSaysSoAndTheRestWorks) {
+    RemoteInstance remote("no-receiver", false);
+    remote.Start();
+    EXPECT_TRUE(WaitFor(TrayIconShown, 5000));
+    HWND main = ShowFromTray(remote);
+    EXPECT_EQ(WindowText(main), "Telvo Remote: connect failed!");
+    Screenshot("e2e-main-window-empty");
+
+    user.ClickOn(FindWindowExA(main, nullptr, "Button", "Add"));
+    HWND nameDialog = WaitForDialog(remote, "Program name");
+    user.Type("Solo");
+    user.Press(VK_RETURN);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(nameDialog); }, 5000));
+    UnloadFromTray(remote);
+    ASSERT_TRUE(remote.WaitForExit(5000));
+    Stored expected;
+    expected.profiles = {{"Solo", {}}};
+    EXPECT_EQ(CrLfLines(remote.Settings()), FileLines(expected));
+}
+
+TEST_F(EndToEnd, TheEndOfSessionQueryIsAnsweredYesAfterTheSave) {
+    RemoteInstance remote("query-end-session");
+    remote.WriteSettings(HandWritten);
+    remote.Start();
+    DWORD_PTR answer = 0;
+    ASSERT_TRUE(SendMessageTimeoutA(remote.MainWindow(), WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 10000, &answer));
+    EXPECT_EQ(answer, TRUE);
+    // Written before the answer came back.
+    EXPECT_EQ(remote.Settings(), FileText(HandWrittenAsSaved()));
+    EXPECT_TRUE(remote.WaitForExit(5000));
+}

@@ -1,0 +1,258 @@
+#include "RemoteDriver.h"
+
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+void CopyOrThrow(const std::string& from, const std::string& to) {
+    if (!CopyFileA(from.c_str(), to.c_str(), FALSE)) throw std::runtime_error("cannot copy " + from + " to " + to);
+}
+
+void EmptyFolder(const std::string& folder) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((folder + found.cFileName).c_str());
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+void WriteWholeFile(const std::string& path, const std::string& text, DWORD disposition) {
+    HANDLE file = CreateFileA(path.c_str(), disposition == OPEN_ALWAYS ? FILE_APPEND_DATA : GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot write " + path);
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+struct WindowSearch {
+    DWORD processId;
+    const char* className;
+    bool visibleOnly;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<WindowSearch*>(data);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    if (processId != search->processId) return TRUE;
+    if (search->visibleOnly && !IsWindowVisible(window)) return TRUE;
+    if (search->className) {
+        char name[256] = {};
+        GetClassNameA(window, name, sizeof name);
+        if (lstrcmpiA(name, search->className) != 0) return TRUE;
+    }
+    search->found.push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> WindowsOf(DWORD processId, const char* className, bool visibleOnly) {
+    WindowSearch search{processId, className, visibleOnly, {}};
+    EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+}  // namespace
+
+std::string TestFolder() {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path, length);
+    return folder.substr(0, folder.find_last_of('\\') + 1);
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::string text;
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+    CloseHandle(file);
+    return text;
+}
+
+std::vector<std::string> CrLfLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+PROCESS_INFORMATION StartDetached(const std::string& program, const std::string& commandLine,
+                                  const std::string& folder) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    // No standard handles at all: Wine would otherwise hand ours on.
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    PROCESS_INFORMATION process{};
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
+    if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
+                        &process)) {
+        throw std::runtime_error("cannot start " + program);
+    }
+    return process;
+}
+
+RemoteInstance::RemoteInstance(const std::string& name, bool withReceiver) {
+    const std::string root = TestFolder() + "e2e\\";
+    CreateDirectoryA(root.c_str(), nullptr);
+    folder_ = root + name + "\\";
+    CreateDirectoryA(folder_.c_str(), nullptr);
+    EmptyFolder(folder_);
+    CopyOrThrow(TestFolder() + "..\\remote.exe", folder_ + "remote.exe");
+    if (withReceiver) {
+        CopyOrThrow(TestFolder() + "..\\avertv32\\full\\avertv32.dll", folder_ + "avertv32.dll");
+        // The double's scripted mode: it reports what the test queues.
+        WriteWholeFile(folder_ + "avertv32.script", "# readings queued by the test\r\n", CREATE_ALWAYS);
+    }
+}
+
+RemoteInstance::~RemoteInstance() {
+    if (!process_.hProcess) return;
+    if (Running()) {
+        TerminateProcess(process_.hProcess, 1);
+        WaitForSingleObject(process_.hProcess, 5000);
+    }
+    CloseHandle(process_.hProcess);
+    CloseHandle(process_.hThread);
+}
+
+void RemoteInstance::WriteSettings(const std::string& text) const {
+    WriteWholeFile(SettingsPath(), text, CREATE_ALWAYS);
+}
+
+std::string RemoteInstance::Settings() const { return ReadWholeFile(SettingsPath()); }
+
+void RemoteInstance::AppendScript(const std::string& lines) const {
+    WriteWholeFile(folder_ + "avertv32.script", lines, OPEN_ALWAYS);
+}
+
+std::string RemoteInstance::ReceiverLog() const { return ReadWholeFile(folder_ + "avertv32.log"); }
+
+void RemoteInstance::Start() {
+    process_ = StartDetached(folder_ + "remote.exe", "\"" + folder_ + "remote.exe\"", folder_);
+    if (WaitForInputIdle(process_.hProcess, 20000) != 0) throw std::runtime_error("remote.exe did not become idle");
+    if (!WaitFor([&] { return MainWindow() != nullptr; }, 5000)) throw std::runtime_error("no main window");
+}
+
+bool RemoteInstance::Running() const {
+    return process_.hProcess && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+bool RemoteInstance::WaitForExit(DWORD milliseconds) const {
+    return WaitForSingleObject(process_.hProcess, milliseconds) == WAIT_OBJECT_0;
+}
+
+HWND RemoteInstance::MainWindow() const {
+    const std::vector<HWND> windows = WindowsOf(process_.dwProcessId, "TelvoForm", false);
+    return windows.empty() ? nullptr : windows.front();
+}
+
+std::vector<HWND> RemoteInstance::VisibleWindows(const char* className) const {
+    return WindowsOf(process_.dwProcessId, className, true);
+}
+
+TargetWindow::TargetWindow(const std::string& caption) {
+    process_ = StartDetached(TestFolder() + "target_app.exe", "target_app.exe " + caption, TestFolder());
+    WaitForInputIdle(process_.hProcess, 10000);
+    if (!WaitFor(
+            [&] {
+                window_ = FindWindowA("TelvoTargetApp", caption.c_str());
+                return window_ && GetForegroundWindow() == window_;
+            },
+            10000)) {
+        throw std::runtime_error("the target window did not come to the front");
+    }
+    // The focus events of the new foreground window settle before any key
+    // is sent: they can reset the modifier state.
+    Sleep(500);
+}
+
+TargetWindow::~TargetWindow() {
+    if (window_) PostMessageA(window_, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(process_.hProcess, 3000) != WAIT_OBJECT_0) TerminateProcess(process_.hProcess, 1);
+    CloseHandle(process_.hProcess);
+    CloseHandle(process_.hThread);
+}
+
+std::string TargetWindow::Text() const {
+    HWND edit = FindWindowExA(window_, nullptr, "EDIT", nullptr);
+    // GetWindowTextA does not ask a control of another process for its text.
+    char text[4096] = {};
+    DWORD_PTR length = 0;
+    SendMessageTimeoutA(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
+                        &length);
+    return std::string(text, static_cast<size_t>(length));
+}
+
+POINT TrayIconPoint() {
+    HWND tray = FindWindowA("Shell_TrayWnd", nullptr);
+    RECT bounds{};
+    GetWindowRect(tray, &bounds);
+    // Icons line up from the right end, each small icon with a 2-pixel border.
+    const int iconWidth = GetSystemMetrics(SM_CXSMICON) + 4;
+    return POINT{bounds.right - iconWidth / 2, (bounds.top + bounds.bottom) / 2};
+}
+
+bool TrayIconShown() {
+    const POINT centre = TrayIconPoint();
+    HDC screen = GetDC(nullptr);
+    std::set<COLORREF> colours;
+    for (int y = centre.y - 6; y <= centre.y + 6; ++y) {
+        for (int x = centre.x - 6; x <= centre.x + 6; ++x) colours.insert(GetPixel(screen, x, y));
+    }
+    ReleaseDC(nullptr, screen);
+    return colours.size() > 1;
+}
+
+POINT CloseButtonPoint(HWND window) {
+    RECT bounds{};
+    GetWindowRect(window, &bounds);
+    const int y = bounds.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+    for (int x = bounds.right - 1; x > bounds.right - 80; --x) {
+        DWORD_PTR hit = 0;
+        SendMessageTimeoutA(window, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 2000, &hit);
+        if (hit == HTCLOSE) return POINT{x - 5, y};
+    }
+    throw std::runtime_error("no Close button found in the caption");
+}
+
+bool WaitFor(const std::function<bool()>& condition, DWORD milliseconds) {
+    const DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > milliseconds) return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+void RightClickAt(POINT point) {
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    INPUT input[3]{};
+    const DWORD flags[3] = {MOUSEEVENTF_MOVE, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP};
+    for (int i = 0; i < 3; ++i) {
+        input[i].type = INPUT_MOUSE;
+        input[i].mi.dx = static_cast<LONG>((static_cast<long long>(point.x) * 65536 + width / 2) / width);
+        input[i].mi.dy = static_cast<LONG>((static_cast<long long>(point.y) * 65536 + height / 2) / height);
+        input[i].mi.dwFlags = flags[i] | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+        SendInput(1, &input[i], sizeof(INPUT));
+        Sleep(30);
+    }
+}

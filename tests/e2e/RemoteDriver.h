@@ -1,0 +1,87 @@
+// The real remote.exe seen from outside: a copy of it in a folder of its own
+// with the receiver test double and a remote.ini, started as a separate
+// process on the shared desktop, and the windows a test looks at: the tray
+// icon, the main window, the target program that receives the keys.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// One copy of the program. The folder is build/<preset>/tests/e2e/<name>/ and
+// is emptied first; without a receiver no avertv32.dll is placed there.
+class RemoteInstance {
+public:
+    explicit RemoteInstance(const std::string& name, bool withReceiver = true);
+    ~RemoteInstance();
+    RemoteInstance(const RemoteInstance&) = delete;
+    RemoteInstance& operator=(const RemoteInstance&) = delete;
+
+    const std::string& Folder() const { return folder_; }
+    std::string SettingsPath() const { return folder_ + "remote.ini"; }
+    void WriteSettings(const std::string& text) const;
+    std::string Settings() const;
+    // Queues receiver readings for the double ("<ready> <value> [*count]").
+    void AppendScript(const std::string& lines) const;
+    std::string ReceiverLog() const;
+
+    // Starts remote.exe and waits until its message loop runs.
+    void Start();
+    bool Running() const;
+    bool WaitForExit(DWORD milliseconds) const;
+    DWORD ProcessId() const { return process_.dwProcessId; }
+
+    // The main window (hidden or not), and the visible top-level windows of
+    // the process with a class name, or any class for null.
+    HWND MainWindow() const;
+    std::vector<HWND> VisibleWindows(const char* className = nullptr) const;
+
+private:
+    std::string folder_;
+    PROCESS_INFORMATION process_{};
+};
+
+// target_app.exe: a window captioned as asked, with a focused EDIT. It is the
+// foreground window once the constructor returns.
+class TargetWindow {
+public:
+    explicit TargetWindow(const std::string& caption);
+    ~TargetWindow();
+    TargetWindow(const TargetWindow&) = delete;
+    TargetWindow& operator=(const TargetWindow&) = delete;
+
+    HWND Handle() const { return window_; }
+    // What arrived in the EDIT.
+    std::string Text() const;
+
+private:
+    PROCESS_INFORMATION process_{};
+    HWND window_ = nullptr;
+};
+
+// Starts a program of the test with no handle of ours: CTest's output pipe
+// must not stay open in a program that outlives the test.
+PROCESS_INFORMATION StartDetached(const std::string& program, const std::string& commandLine,
+                                  const std::string& folder);
+
+// The folder of the test program, ending with "\".
+std::string TestFolder();
+std::string ReadWholeFile(const std::string& path);
+// The lines of a text whose lines end with CR LF; an unended last line counts.
+std::vector<std::string> CrLfLines(const std::string& text);
+
+// The middle of the first icon of the notification area, and whether an icon
+// is drawn there (more than one colour).
+POINT TrayIconPoint();
+bool TrayIconShown();
+
+// The point of a window's caption where the Close button is.
+POINT CloseButtonPoint(HWND window);
+
+// Waits until the condition holds; false after the timeout.
+bool WaitFor(const std::function<bool()>& condition, DWORD milliseconds);
+
+// A press of the right mouse button at a point of the screen.
+void RightClickAt(POINT point);
