@@ -261,6 +261,15 @@ TEST(MainWindow, LayoutAgainstTheDesign) {
                                               "ListBox:"}));
 }
 
+TEST(MainWindow, TrayIconIsAddedAgainWhenTheTaskbarIsCreated) {
+    Program rig;
+    TForm1& form = rig.Start();
+    ASSERT_TRUE(form.CoolTrayIcon1->Visible());
+    // The message a new taskbar broadcasts; this one still holds the icon.
+    SendMessageA(form.CoolTrayIcon1->Window(), RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(form.CoolTrayIcon1->Visible());
+}
+
 TEST(MainWindow, CaptionAndTimerFollowTheReceiverBinding) {
     const struct {
         bool loads;

@@ -56,6 +56,9 @@ NOTIFYICONDATAA TrayIcon::Data() const {
 bool TrayIcon::Add() {
     NOTIFYICONDATAA data = Data();
     added_ = Shell_NotifyIconA(NIM_ADD, &data) != FALSE;
+    // A taskbar that still holds the icon (the message came from elsewhere)
+    // refuses a second add: the icon is there, so it is brought up to date.
+    if (!added_) added_ = Shell_NotifyIconA(NIM_MODIFY, &data) != FALSE;
     return added_;
 }
 
