@@ -94,3 +94,24 @@ stop_environment() {
         XVFB_PID=""
     fi
 }
+
+# The build of the receiver test double that a run folder wants: the virtual
+# remote's check box "Plain codes next run" leaves Interface=plain in
+# avertv32.ini beside the DLL. The program picks its interface by the entry
+# points the library exports, so the choice takes effect by installing the
+# plain build (AVER_GetRemoteData only) instead of the full one.
+receiver_double_variant() {
+    local ini="$1/avertv32.ini"
+    if [ -f "$ini" ] && tr -d '\r' <"$ini" | grep -qiE '^[[:space:]]*interface[[:space:]]*=[[:space:]]*plain[[:space:]]*$'; then
+        echo plain
+    else
+        echo full
+    fi
+}
+
+# Copies that build into a run folder: install_receiver_double BUILD_DIR RUN_DIR,
+# BUILD_DIR being a preset's build folder (build/win64). Without an
+# avertv32.script in RUN_DIR the double shows the virtual remote.
+install_receiver_double() {
+    cp "$1/avertv32/$(receiver_double_variant "$2")/avertv32.dll" "$2/avertv32.dll"
+}

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <system_error>
 #include <utility>
 
 #include "remote/ReceiverPoll.h"
@@ -127,4 +129,61 @@ std::string SettingsFileText(const ProfileList& profiles, const ApplicationTable
 void SaveSettings(SettingsFilePort& files, const std::string& folder, const ProfileList& profiles,
                   const ApplicationTable& table, const RepeatSettings& repeat) {
     files.ReplaceWholeFile(SettingsPath(folder), SettingsFileText(profiles, table, repeat));
+}
+
+SettingsStore::SettingsStore(SettingsFilePort& files, std::string folder)
+    : files_(files), folder_(std::move(folder)) {}
+
+ProfileFile SettingsStore::Read() {
+    const std::string path = SettingsPath(folder_);
+    std::optional<std::string> contents = files_.ReadWholeFile(path);
+    if (!readAtStart_) {
+        readAtStart_ = true;
+        startText_ = contents;
+        unreadableAtStart_ = !contents && files_.FileExists(path);
+    }
+    return contents ? ProfileFile(std::move(*contents)) : ProfileFile();
+}
+
+RepeatSettings SettingsStore::LoadSettings(ProfileList& profiles) { return ::LoadSettings(Read(), profiles); }
+
+void SettingsStore::LoadApplicationTable(ApplicationTable& table) { ::LoadApplicationTable(Read(), table); }
+
+// Whether saving what the loads made of the start file gives that file back
+// byte for byte: then replacing it loses nothing that was not taken in.
+bool SettingsStore::StartFileFullyTakenIn() const {
+    if (!startText_) return true;
+    class NoView : public ProfileView {
+        void AddProfileEntry(const std::string&) override {}
+        void RemoveProfileEntry(int) override {}
+        void SetProfileEntryText(int, const std::string&) override {}
+        void SelectProfileEntry(int) override {}
+        void ShowKeys(const KeySequences&) override {}
+        void ClearKeys() override {}
+    } view;
+    ProfileList profiles(view);
+    ApplicationTable table;
+    const ProfileFile file(*startText_);
+    const RepeatSettings repeat = ::LoadSettings(file, profiles);
+    ::LoadApplicationTable(file, table);
+    return SettingsFileText(profiles, table, repeat) == *startText_;
+}
+
+void SettingsStore::SaveSettings(const ProfileList& profiles, const ApplicationTable& table,
+                                 const RepeatSettings& repeat) {
+    const std::string path = SettingsPath(folder_);
+    if (!keepChecked_ && (unreadableAtStart_ || !StartFileFullyTakenIn())) {
+        // Keep what is on the disk now, which is what the save would replace.
+        if (std::optional<std::string> previous = files_.ReadWholeFile(path)) {
+            files_.ReplaceWholeFile(folder_ + SettingsBackupFileName, *previous);
+        } else if (files_.FileExists(path)) {
+            throw std::system_error(std::make_error_code(std::errc::permission_denied),
+                                    "Cannot save " + path +
+                                        ": the file could not be read when the program started and it is not "
+                                        "overwritten");
+        }
+    }
+    ::SaveSettings(files_, folder_, profiles, table, repeat);
+    keepChecked_ = true;
+    startText_.reset();
 }

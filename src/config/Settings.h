@@ -3,6 +3,7 @@
 // (LoadApplicationTable), all written back whole by SaveSettings.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "config/ApplicationTable.h"
@@ -51,3 +52,35 @@ std::string SettingsFileText(const ProfileList& profiles, const ApplicationTable
 // file then stays as it was, and nothing in memory changes either way.
 void SaveSettings(SettingsFilePort& files, const std::string& folder, const ProfileList& profiles,
                   const ApplicationTable& table, const RepeatSettings& repeat);
+
+// The settings file of the running program: the loads and the save above,
+// plus one guarantee, that a save never silently destroys settings the
+// program could not read or did not take in. When remote.ini existed at
+// start but could not be read, or held what a load does not take in (a
+// damaged or hand-edited file: the save would not write it back as it was),
+// the first save keeps the file's bytes in remote.ini.bak before replacing
+// it. A file that still cannot be read then is not overwritten at all.
+inline constexpr const char* SettingsBackupFileName = "remote.ini.bak";
+
+class SettingsStore {
+public:
+    SettingsStore(SettingsFilePort& files, std::string folder);
+
+    RepeatSettings LoadSettings(ProfileList& profiles);
+    void LoadApplicationTable(ApplicationTable& table);
+    // Throws std::system_error as SaveSettings does; nothing is lost then.
+    void SaveSettings(const ProfileList& profiles, const ApplicationTable& table, const RepeatSettings& repeat);
+
+    const std::string& Folder() const { return folder_; }
+
+private:
+    ProfileFile Read();
+    bool StartFileFullyTakenIn() const;
+
+    SettingsFilePort& files_;
+    std::string folder_;
+    std::optional<std::string> startText_;  // the file as the first load read it
+    bool readAtStart_ = false;
+    bool unreadableAtStart_ = false;
+    bool keepChecked_ = false;  // the file on the disk is known to be safe to replace
+};

@@ -13,6 +13,10 @@ public:
     // The whole file, or none when it is missing or cannot be read.
     virtual std::optional<std::string> ReadWholeFile(const std::string& path) = 0;
 
+    // Whether something exists at path, readable or not: tells a missing
+    // file from one that could not be read.
+    virtual bool FileExists(const std::string& path) = 0;
+
     // Replaces the file at path by contents in one step, so that path always
     // holds either its old contents or the new ones, complete. Writes a
     // temporary file in the same folder, flushes it to the disk and moves it

@@ -50,6 +50,10 @@ std::optional<std::string> Win32SettingsFile::ReadWholeFile(const std::string& p
     return contents;
 }
 
+bool Win32SettingsFile::FileExists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 void Win32SettingsFile::ReplaceWholeFile(const std::string& path, std::string_view contents) {
     const std::string action = "Cannot save";
     const DWORD attributes = GetFileAttributesA(path.c_str());

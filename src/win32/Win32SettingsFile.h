@@ -14,6 +14,7 @@ public:
     // Opens the file with all sharing allowed, so another program that has it
     // open does not make the settings look missing.
     std::optional<std::string> ReadWholeFile(const std::string& path) override;
+    bool FileExists(const std::string& path) override;
 
     // Writes path + ".tmp" (no sharing), FlushFileBuffers, CloseHandle, then
     // MoveFileExA over path with MOVEFILE_REPLACE_EXISTING |

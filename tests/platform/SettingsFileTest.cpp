@@ -247,6 +247,31 @@ TEST(SettingsPlatform, SaveFailures) {
     }
 }
 
+TEST(SettingsPlatform, FileLockedAtStartIsNeverOverwritten) {
+    // Another program holds remote.ini without sharing while the program
+    // starts: the settings load as defaults, and no save may destroy it.
+    const std::string folder = NewFolder("locked-at-start");
+    const std::string path = SettingsPath(folder);
+    WriteBytes(path, "[Common]\r\nPrograms=1\r\n\r\n[Prog0]\r\nProgname=Player\r\n");
+    HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    Win32SettingsFile files;
+    FakeProfileView view;
+    ProfileList profiles(view);
+    ApplicationTable table;
+    SettingsStore store(files, folder);
+    const RepeatSettings repeat = store.LoadSettings(profiles);
+    store.LoadApplicationTable(table);
+    EXPECT_EQ(profiles.ProfileCount(), 0);
+    EXPECT_THROW(store.SaveSettings(profiles, table, repeat), std::system_error);
+    CloseHandle(held);
+    EXPECT_EQ(ReadBytes(path), "[Common]\r\nPrograms=1\r\n\r\n[Prog0]\r\nProgname=Player\r\n");
+
+    store.SaveSettings(profiles, table, repeat);
+    EXPECT_EQ(ReadBytes(folder + "remote.ini.bak"), "[Common]\r\nPrograms=1\r\n\r\n[Prog0]\r\nProgname=Player\r\n");
+    EXPECT_EQ(ReadBytes(path), SettingsFileText(profiles, table, repeat));
+}
+
 TEST(SettingsPlatform, ExecutableFolderHoldsTheExecutable) {
     const std::string folder = ExecutableFolder();
     ASSERT_FALSE(folder.empty());

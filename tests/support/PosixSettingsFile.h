@@ -41,6 +41,11 @@ public:
         return contents;
     }
 
+    bool FileExists(const std::string& path) override {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0;
+    }
+
     void ReplaceWholeFile(const std::string& path, std::string_view contents) override {
         // Root ignores permission bits; a file without any write bit still
         // refuses the save, as a read-only file does on Windows.

@@ -287,3 +287,94 @@ TEST(Settings, EachLoadReadsTheFileOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A save never silently destroys what the program could not read or did not
+// take in: the first save keeps such a file in remote.ini.bak.
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    const std::string folder = "C:\\Apps\\";
+    const std::string path = folder + "remote.ini";
+    const std::string backup = folder + "remote.ini.bak";
+    FakeSettingsFile files;
+    FakeProfileView view;
+    ProfileList profiles{view};
+    ApplicationTable table;
+    SettingsStore store{files, folder};
+    RepeatSettings repeat;
+
+    void Start() {
+        repeat = store.LoadSettings(profiles);
+        store.LoadApplicationTable(table);
+    }
+    std::string WrittenFor(int profileCount) {
+        FakeProfileView otherView;
+        ProfileList other(otherView);
+        for (int p = 0; p < profileCount; ++p) other.AddProfile("Profile " + std::to_string(p));
+        other.SetProfileKey(3, "_ENTER_");
+        return SettingsFileText(other, ApplicationTable{}, {});
+    }
+};
+
+TEST_F(SettingsStoreTest, FileItWroteItselfIsReplacedWithoutBackup) {
+    files.Files[path] = WrittenFor(2);
+    Start();
+    profiles.AddProfile("New");
+    store.SaveSettings(profiles, table, repeat);
+    EXPECT_EQ(files.Files.count(backup), 0u);
+    EXPECT_EQ(files.Files[path], SettingsFileText(profiles, table, repeat));
+}
+
+TEST_F(SettingsStoreTest, NoFileAtStartNeedsNoBackup) {
+    Start();
+    store.SaveSettings(profiles, table, repeat);
+    EXPECT_EQ(files.Files.count(backup), 0u);
+    EXPECT_EQ(files.Files.count(path), 1u);
+}
+
+TEST_F(SettingsStoreTest, DamagedFileIsKeptOnceBeforeTheFirstSave) {
+    // A bad profile count drops the profiles from the list (and from the
+    // saved file), but the user's sections survive in the backup.
+    std::string damaged = WrittenFor(2);
+    damaged.replace(damaged.find("Programs=2"), 10, "Programs=2x");
+    files.Files[path] = damaged;
+    Start();
+    EXPECT_EQ(profiles.ProfileCount(), 0);
+    store.SaveSettings(profiles, table, repeat);
+    EXPECT_EQ(files.Files[backup], damaged);
+    EXPECT_NE(files.Files[path].find("Programs=0"), std::string::npos);
+
+    // Later saves replace the file they wrote themselves and leave the backup.
+    files.Files[backup] = "kept";
+    store.SaveSettings(profiles, table, repeat);
+    EXPECT_EQ(files.Files[backup], "kept");
+}
+
+TEST_F(SettingsStoreTest, FileUnreadableAtStartIsKeptOrNotOverwritten) {
+    files.Files[path] = WrittenFor(3);
+    files.Unreadable.insert(path);
+    Start();
+    EXPECT_EQ(profiles.ProfileCount(), 0);
+
+    // Still unreadable at the save: it is refused, the file stays as it was.
+    EXPECT_THROW(store.SaveSettings(profiles, table, repeat), std::system_error);
+    EXPECT_EQ(files.Files[path], WrittenFor(3));
+    EXPECT_EQ(files.Files.count(backup), 0u);
+
+    // Readable again: it is kept, then replaced.
+    files.Unreadable.clear();
+    store.SaveSettings(profiles, table, repeat);
+    EXPECT_EQ(files.Files[backup], WrittenFor(3));
+    EXPECT_EQ(files.Files[path], SettingsFileText(profiles, table, repeat));
+}
+
+TEST_F(SettingsStoreTest, FailedBackupMeansNoSave) {
+    files.Files[path] = "[Common]\r\nPrograms=abc\r\n";
+    Start();
+    files.FailReplaceWith = std::make_error_code(std::errc::no_space_on_device);
+    EXPECT_THROW(store.SaveSettings(profiles, table, repeat), std::system_error);
+    EXPECT_EQ(files.Files[path], "[Common]\r\nPrograms=abc\r\n");
+}
+
+}  // namespace

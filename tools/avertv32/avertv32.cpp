@@ -8,6 +8,10 @@
 // runs are picked up at the next call. Every call is appended to
 // "avertv32.log" beside the DLL as "<entry point> <number>".
 //
+// Interactive mode (no script at the first call): the virtual remote, a small
+// window drawn like the handset; the button held down with the mouse is what
+// the receiver reports (see VirtualRemoteWindow.h).
+//
 // Which entry points are exported is chosen at build time (one DLL per
 // variant), so tests can present libraries that lack some of them.
 #include <windows.h>
@@ -17,6 +21,9 @@
 #include <cstdlib>
 #include <deque>
 #include <string>
+
+#include "VirtualRemoteLayout.h"
+#include "VirtualRemoteWindow.h"
 
 namespace {
 
@@ -115,13 +122,38 @@ Script& TheScript() {
     return script;
 }
 
+// The program takes the ready-flag interface when all three of its entry
+// points are exported; otherwise it reads plain codes.
+#if defined(EXPORT_IS_REMOTE_DATA_READY) && defined(EXPORT_GET_REMOTE_DATA) && defined(EXPORT_SET_REMOTE_FLAG)
+constexpr bool PresentsPlainInterface = false;
+#else
+constexpr bool PresentsPlainInterface = true;
+#endif
+
+// Scripted or interactive, decided once, at the first call.
+enum class DoubleMode { Undecided, Scripted, Interactive };
+DoubleMode Mode = DoubleMode::Undecided;
+// Made on the first caller's thread, whose message loop serves it. Never
+// deleted while the library is loaded.
+VirtualRemoteWindow* VirtualRemote = nullptr;
+
+bool Interactive() {
+    if (Mode == DoubleMode::Undecided) {
+        Mode = TheScript().Active() ? DoubleMode::Scripted : DoubleMode::Interactive;
+        if (Mode == DoubleMode::Interactive)
+            VirtualRemote = new VirtualRemoteWindow(ThisModule, SiblingPath("avertv32.ini"), PresentsPlainInterface);
+    }
+    return Mode == DoubleMode::Interactive;
+}
+
 // The reading that the last AVER_IsRemoteDataReady announced, for the
 // AVER_GetRemoteData that follows it.
 bool Announced = false;
 Reading Current{0, 0};
 std::int32_t LastValue = 0;
 
-std::int32_t IsReady() {
+[[maybe_unused]] std::int32_t IsReady() {
+    if (Interactive()) return VirtualRemote->IsRemoteDataReady();
     Script& script = TheScript();
     Reading reading{0, 0};
     Announced = script.Active() && script.Pop(reading);
@@ -131,7 +163,8 @@ std::int32_t IsReady() {
     return Current.Ready;
 }
 
-std::int32_t GetData() {
+[[maybe_unused]] std::int32_t GetData() {
+    if (Interactive()) return VirtualRemote->GetRemoteData();
     Script& script = TheScript();
     if (Announced) {
         LastValue = Current.Value;
@@ -146,7 +179,8 @@ std::int32_t GetData() {
     return LastValue;
 }
 
-void LogCall(const char* name, std::int32_t argument) {
+[[maybe_unused]] void LogCall(const char* name, std::int32_t argument) {
+    if (Interactive()) return;
     Script& script = TheScript();
     if (script.Active()) script.Log(name, argument);
 }
@@ -174,7 +208,14 @@ DOUBLE_EXPORT int WINAPI AVER_SetRemoteFlag(int flag) {
 DOUBLE_EXPORT void WINAPI AVER_Delay(int milliseconds) { LogCall("AVER_Delay", milliseconds); }
 #endif
 
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) ThisModule = instance;
+    // Unloaded by FreeLibrary (not at the end of the process): the window's
+    // procedure goes with the library, so the window must go first.
+    if (reason == DLL_PROCESS_DETACH && reserved == nullptr && VirtualRemote) {
+        delete VirtualRemote;
+        VirtualRemote = nullptr;
+        UnregisterClassA(VirtualRemoteClassName, instance);
+    }
     return TRUE;
 }
