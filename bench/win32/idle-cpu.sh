@@ -5,7 +5,7 @@
 # another process. Each case runs alone for the given seconds (default 60):
 #   - the receiver double scripted (it appends every call to avertv32.log and
 #     looks for new lines of its script on every idle call),
-#   - the double unscripted (each call only checks whether a script exists),
+#   - the double unscripted, that is its virtual remote shown and idle,
 #   - no receiver library (the poll timer stays off),
 #   - minimal_tray.exe, a program that only adds a tray icon, once with a
 #     timer that ticks 20 times a second and does nothing.
@@ -71,7 +71,7 @@ measure() {  # label folder program [argument]
 
 echo "CPU time over $seconds s in the tray, 20 ticks a second:"
 measure "remote.exe, double scripted (logs each call)" "$(prepare scripted scripted)" remote.exe
-measure "remote.exe, double unscripted" "$(prepare unscripted unscripted)" remote.exe
+measure "remote.exe, double with its virtual remote" "$(prepare unscripted unscripted)" remote.exe
 measure "remote.exe, no receiver library (no poll)" "$(prepare none none)" remote.exe
 measure "minimal_tray.exe" "$ROOTDIR/none" minimal_tray.exe
 measure "minimal_tray.exe, 20 empty ticks a second" "$ROOTDIR/none" minimal_tray.exe ticks

@@ -26,12 +26,12 @@ HICON SmallProgramIcon() {
 
 TForm1::TForm1(const ProgramPorts& ports)
     : Form(FormFrame::Sizeable, ReadyFlagCaption, DesignClientWidth, DesignClientHeight),
+      Settings(ports.Files, ports.SettingsFolder),
       Profiles(*this),
       Dispatch(Profiles, Applications, ports.Desktop, ports.Keyboard),
       Poll(ports.Receiver, [this](std::uint8_t code, std::uint8_t receiverMode) {
           Dispatch.DispatchCode(code, receiverMode);
-      }),
-      ports_(ports) {
+      }) {
     SetBorderIcons(true, false);
     // The system window exists from here on, hidden, at its first position:
     // it receives the end-of-session query whether or not it was ever shown.
@@ -109,7 +109,7 @@ void TForm1::FormActivate() {
     // empty with no profile current.
     keylist.SetEditing(true);
     for (int row = 0; row < ButtonCount; ++row) keylist.SetCell(0, row, ButtonName(static_cast<ButtonIndex>(row)));
-    const RepeatSettings repeat = LoadSettings(ports_.Files, ports_.SettingsFolder, Profiles);
+    const RepeatSettings repeat = Settings.LoadSettings(Profiles);
     // A stored count other than the shown 5 changes the poll interval here.
     RepCount.SetValue(repeat.RepeatCount);
     DisRepeat.SetChecked(repeat.DisableRepeat);
@@ -215,8 +215,7 @@ void TForm1::FormResize() {
 }
 
 void TForm1::FormClose() {
-    SaveSettings(ports_.Files, ports_.SettingsFolder, Profiles, Applications,
-                 RepeatSettings{RepCount.Value(), DisRepeat.Checked()});
+    Settings.SaveSettings(Profiles, Applications, RepeatSettings{RepCount.Value(), DisRepeat.Checked()});
 }
 
 void TForm1::AddProfileEntry(const std::string& name) { progs.Add(name); }
@@ -242,10 +241,9 @@ TelvoRemote::TelvoRemote(const ProgramPorts& ports) {
     // owned by it, and its close ends the program.
     Application::SetMainForm(Form1.get());
     Form2 = std::make_unique<TForm2>();
-    SettingsFilePort& files = ports.Files;
-    const std::string folder = ports.SettingsFolder;
+    TForm1* main = Form1.get();
     Progsform = std::make_unique<TProgsform>(
-        Form1->Applications, [&files, folder](ApplicationTable& table) { LoadApplicationTable(files, folder, table); });
+        Form1->Applications, [main](ApplicationTable& table) { main->Settings.LoadApplicationTable(table); });
     Aboutform = std::make_unique<TAboutform>();
     Form1->Form2 = Form2.get();
     Form1->Progsform = Progsform.get();

@@ -14,6 +14,7 @@
 
 #include "config/ApplicationTable.h"
 #include "config/ProfileList.h"
+#include "config/Settings.h"
 #include "config/SettingsFilePort.h"
 #include "keys/KeyboardPort.h"
 #include "remote/ButtonDispatch.h"
@@ -81,7 +82,9 @@ public:
     PopupMenu PopupMenu1;
     std::optional<TrayIcon> CoolTrayIcon1;
 
-    // The model behind the window.
+    // The model behind the window. Settings reads remote.ini at start (the
+    // application table for Progsform too) and writes it at the close.
+    SettingsStore Settings;
     ApplicationTable Applications;
     ProfileList Profiles;
     ButtonDispatch Dispatch;
@@ -128,8 +131,6 @@ private:
     void SelectProfileEntry(int index) override;
     void ShowKeys(const KeySequences& keys) override;
     void ClearKeys() override;
-
-    ProgramPorts ports_;
 };
 
 // The program: creates the four windows in the start-up order (title, Form1,

@@ -182,6 +182,8 @@ TEST_F(EndToEnd, StartsInTheTrayShowsFromItsIconAndUnloadSavesLineByLine) {
     expected.profiles.push_back({"Notes", {}});
     EXPECT_EQ(CrLfLines(remote.Settings()), FileLines(expected));
     EXPECT_EQ(remote.Settings(), FileText(expected));
+    // What the program did not take in of the hand-written file is kept.
+    EXPECT_EQ(ReadWholeFile(remote.Folder() + "remote.ini.bak"), HandWritten);
 }
 
 TEST_F(EndToEnd, TypesTheSequenceOfTheProfileNamedInTheForegroundCaption) {
@@ -241,9 +243,15 @@ TEST_F(EndToEnd, AButtonWithoutSequenceAndNoProfileCurrentLaunchesItsProgram) {
 
 TEST_F(EndToEnd, AFailedSaveShowsTheErrorBoxAndTheProgramGoesOn) {
     RemoteInstance remote("failed-save");
-    remote.WriteSettings(HandWritten);
+    const std::string original = FileText(HandWrittenAsSaved());
+    remote.WriteSettings(original);
     remote.Start();
     HWND main = ShowFromTray(remote);
+    user.ClickOn(FindWindowExA(main, nullptr, "Button", "Add"));
+    HWND nameDialog = WaitForDialog(remote, "Program name");
+    user.Type("Notes");
+    user.Press(VK_RETURN);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(nameDialog); }, 5000));
 
     // Another process holds remote.ini open without sharing it.
     HANDLE held = CreateFileA(remote.SettingsPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
@@ -270,13 +278,15 @@ TEST_F(EndToEnd, AFailedSaveShowsTheErrorBoxAndTheProgramGoesOn) {
     EXPECT_TRUE(remote.Running());
     EXPECT_TRUE(IsWindowVisible(main));
     CloseHandle(held);
-    EXPECT_EQ(remote.Settings(), HandWritten);
+    EXPECT_EQ(remote.Settings(), original);
     EXPECT_EQ(GetFileAttributesA((remote.SettingsPath() + ".tmp").c_str()), INVALID_FILE_ATTRIBUTES);
 
-    // The fault gone, the next close saves and ends the program.
+    // The fault gone, the next close saves what is in memory and ends the program.
     user.Click(close.x, close.y);
     ASSERT_TRUE(remote.WaitForExit(5000));
-    EXPECT_EQ(remote.Settings(), FileText(HandWrittenAsSaved()));
+    Stored expected = HandWrittenAsSaved();
+    expected.profiles.push_back({"Notes", {}});
+    EXPECT_EQ(remote.Settings(), FileText(expected));
 }
 
 TEST_F(EndToEnd, WithoutTheReceiverLibraryTheCaptionSaysSoAndTheRestWorks) {

@@ -524,6 +524,8 @@ TEST(MainWindow, EveryWayOutSavesAndAFailedSaveKeepsTheProgramRunning) {
         EXPECT_FALSE(endedAfterFailure);
         EXPECT_TRUE(Application::Terminated());
         EXPECT_EQ(rig.Saved(), SettingsFileText(form.Profiles, form.Applications, RepeatSettings{4, true}));
+        // The hand-written start file is kept before it is replaced.
+        EXPECT_EQ(rig.files.Files[Folder + SettingsBackupFileName], TwoProfiles);
     }
     // "Unload" while the Add dialog is open: the state of that moment is
     // saved, the dialog ends with Cancel and the Add changes nothing.
