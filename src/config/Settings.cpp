@@ -177,10 +177,12 @@ void SettingsStore::SaveSettings(const ProfileList& profiles, const ApplicationT
         if (std::optional<std::string> previous = files_.ReadWholeFile(path)) {
             files_.ReplaceWholeFile(folder_ + SettingsBackupFileName, *previous);
         } else if (files_.FileExists(path)) {
+            const std::string why = unreadableAtStart_
+                                        ? ": it could not be read when the program started, and still cannot"
+                                        : ": it holds settings the program did not load, and it cannot be read "
+                                          "now to keep a copy of it";
             throw std::system_error(std::make_error_code(std::errc::permission_denied),
-                                    "Cannot save " + path +
-                                        ": the file could not be read when the program started and it is not "
-                                        "overwritten");
+                                    "Cannot save " + path + why + ", so it is not overwritten");
         }
     }
     ::SaveSettings(files_, folder_, profiles, table, repeat);

@@ -358,7 +358,12 @@ TEST_F(SettingsStoreTest, FileUnreadableAtStartIsKeptOrNotOverwritten) {
     EXPECT_EQ(profiles.ProfileCount(), 0);
 
     // Still unreadable at the save: it is refused, the file stays as it was.
-    EXPECT_THROW(store.SaveSettings(profiles, table, repeat), std::system_error);
+    try {
+        store.SaveSettings(profiles, table, repeat);
+        ADD_FAILURE() << "the save went through";
+    } catch (const std::system_error& error) {
+        EXPECT_NE(std::string(error.what()).find("could not be read when the program started"), std::string::npos);
+    }
     EXPECT_EQ(files.Files[path], WrittenFor(3));
     EXPECT_EQ(files.Files.count(backup), 0u);
 
@@ -367,6 +372,19 @@ TEST_F(SettingsStoreTest, FileUnreadableAtStartIsKeptOrNotOverwritten) {
     store.SaveSettings(profiles, table, repeat);
     EXPECT_EQ(files.Files[backup], WrittenFor(3));
     EXPECT_EQ(files.Files[path], SettingsFileText(profiles, table, repeat));
+}
+
+TEST_F(SettingsStoreTest, DamagedFileThatCannotBeReadAtTheSaveIsNotOverwritten) {
+    files.Files[path] = "[Common]\r\nPrograms=abc\r\n";
+    Start();
+    files.Unreadable.insert(path);
+    try {
+        store.SaveSettings(profiles, table, repeat);
+        ADD_FAILURE() << "the save went through";
+    } catch (const std::system_error& error) {
+        EXPECT_NE(std::string(error.what()).find("did not load"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(files.Files[path], "[Common]\r\nPrograms=abc\r\n");
 }
 
 TEST_F(SettingsStoreTest, FailedBackupMeansNoSave) {
