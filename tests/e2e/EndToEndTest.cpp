@@ -290,7 +290,7 @@ TEST_F(EndToEnd, AFailedSaveShowsTheErrorBoxAndTheProgramGoesOn) {
 }
 
 TEST_F(EndToEnd, WithoutTheReceiverLibraryTheCaptionSaysSoAndTheRestWorks) {
-    RemoteInstance remote("no-receiver", false);
+    RemoteInstance remote("no-receiver", Receiver::None);
     remote.Start();
     EXPECT_TRUE(WaitFor(TrayIconShown, 5000));
     HWND main = ShowFromTray(remote);

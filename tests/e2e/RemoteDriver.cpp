@@ -109,18 +109,17 @@ PROCESS_INFORMATION StartDetached(const std::string& program, const std::string&
     return process;
 }
 
-RemoteInstance::RemoteInstance(const std::string& name, bool withReceiver) {
+RemoteInstance::RemoteInstance(const std::string& name, Receiver receiver) {
     const std::string root = TestFolder() + "e2e\\";
     CreateDirectoryA(root.c_str(), nullptr);
     folder_ = root + name + "\\";
     CreateDirectoryA(folder_.c_str(), nullptr);
     EmptyFolder(folder_);
     CopyOrThrow(TestFolder() + "..\\remote.exe", folder_ + "remote.exe");
-    if (withReceiver) {
+    if (receiver != Receiver::None)
         CopyOrThrow(TestFolder() + "..\\avertv32\\full\\avertv32.dll", folder_ + "avertv32.dll");
-        // The double's scripted mode: it reports what the test queues.
+    if (receiver == Receiver::Scripted)
         WriteWholeFile(folder_ + "avertv32.script", "# readings queued by the test\r\n", CREATE_ALWAYS);
-    }
 }
 
 RemoteInstance::~RemoteInstance() {

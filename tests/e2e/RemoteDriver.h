@@ -10,11 +10,18 @@
 #include <string>
 #include <vector>
 
+// How the receiver test double beside the program answers.
+enum class Receiver {
+    Scripted,  // reports what the test queues in avertv32.script
+    Virtual,   // shows the virtual remote, pressed with the mouse
+    None,      // no avertv32.dll at all
+};
+
 // One copy of the program. The folder is build/<preset>/tests/e2e/<name>/ and
-// is emptied first; without a receiver no avertv32.dll is placed there.
+// is emptied first.
 class RemoteInstance {
 public:
-    explicit RemoteInstance(const std::string& name, bool withReceiver = true);
+    explicit RemoteInstance(const std::string& name, Receiver receiver = Receiver::Scripted);
     ~RemoteInstance();
     RemoteInstance(const RemoteInstance&) = delete;
     RemoteInstance& operator=(const RemoteInstance&) = delete;

@@ -1,0 +1,102 @@
+// The virtual remote of the receiver test double with the real remote.exe:
+// a click on one of its buttons types the sequence of the profile of the
+// program in front, and the program in front stays in front.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../ui/UserDriver.h"
+#include "RemoteDriver.h"
+#include "avertv32/VirtualRemoteLayout.h"
+
+namespace {
+
+constexpr int VolumeUp = 27;
+
+// Wine's own Notepad, started in the test's folder.
+class Notepad {
+public:
+    Notepad() {
+        char windows[MAX_PATH];
+        GetWindowsDirectoryA(windows, MAX_PATH);
+        const std::string program = std::string(windows) + "\\notepad.exe";
+        process_ = StartDetached(program, "notepad.exe", TestFolder());
+        WaitFor(
+            [&] {
+                window_ = FindWindowA(nullptr, "Untitled - Notepad");
+                return window_ != nullptr;
+            },
+            15000);
+    }
+    ~Notepad() {
+        if (process_.hProcess) {
+            TerminateProcess(process_.hProcess, 0);
+            WaitForSingleObject(process_.hProcess, 5000);
+            CloseHandle(process_.hProcess);
+            CloseHandle(process_.hThread);
+        }
+    }
+    HWND Window() const { return window_; }
+    std::string Text() const {
+        HWND edit = FindWindowExA(window_, nullptr, "Edit", nullptr);
+        char text[1024] = {};
+        DWORD_PTR length = 0;
+        SendMessageTimeoutA(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
+                            &length);
+        return std::string(text, static_cast<size_t>(length));
+    }
+
+private:
+    PROCESS_INFORMATION process_{};
+    HWND window_ = nullptr;
+};
+
+std::string NotepadSettings(const std::string& volumeUpKeys) {
+    std::string text = "[Common]\r\nPrograms=1\r\nDisableRepeat=0\r\nRepeatCount=5\r\n\r\n[Applications]\r\nEPAR=0\r\n";
+    for (int button = 0; button < 35; ++button) text += std::to_string(button) + "=\r\n";
+    text += "\r\n[Prog0]\r\nProgname=Notepad\r\n";
+    for (int button = 0; button < 35; ++button)
+        text += std::to_string(button) + "=" + (button == VolumeUp ? volumeUpKeys : "") + "\r\n";
+    return text + "\r\n";
+}
+
+TEST(VirtualRemoteEndToEnd, ClickOnVolumeUpTypesTheNotepadProfileIntoNotepad) {
+    UiThread ui;
+    User user(ui);
+    ASSERT_TRUE(WaitFor([] { return !TrayIconShown(); }, 5000)) << "an icon is already in the tray";
+
+    RemoteInstance remote("virtual-remote", Receiver::Virtual);
+    remote.WriteSettings(NotepadSettings("Volume up_ENTER_"));
+    Notepad notepad;
+    ASSERT_NE(notepad.Window(), nullptr) << "Notepad did not start";
+    remote.Start();
+
+    HWND handset = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            handset = FindWindowA(VirtualRemoteClassName, VirtualRemoteCaption);
+            return handset != nullptr && IsWindowVisible(handset);
+        },
+        10000))
+        << "the virtual remote did not appear";
+
+    SetForegroundWindow(notepad.Window());
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == notepad.Window(); }, 5000));
+    user.Settle(500);  // the focus events of the new foreground window first
+
+    RECT place{};
+    GetWindowRect(handset, &place);
+    const VirtualRemoteRect& button = VirtualRemoteButtons[VolumeUp].Rect;
+    user.Click(place.left + button.CentreX(), place.top + button.CentreY());
+
+    EXPECT_TRUE(WaitFor([&] { return notepad.Text() == "Volume up\r\n"; }, 5000)) << notepad.Text();
+    EXPECT_EQ(GetForegroundWindow(), notepad.Window());
+    // A click is one press: nothing more arrives.
+    Sleep(800);
+    EXPECT_EQ(notepad.Text(), "Volume up\r\n");
+    Screenshot("virtual-remote-notepad");
+}
+
+}  // namespace
