@@ -50,6 +50,18 @@ public:
     virtual void ClearKeys() = 0;
 };
 
+// A view that shows nothing: for lists nobody looks at (a settings file
+// checked in the background, benchmarks).
+class NullProfileView : public ProfileView {
+public:
+    void AddProfileEntry(const std::string&) override {}
+    void RemoveProfileEntry(int) override {}
+    void SetProfileEntryText(int, const std::string&) override {}
+    void SelectProfileEntry(int) override {}
+    void ShowKeys(const KeySequences&) override {}
+    void ClearKeys() override {}
+};
+
 // A profile found by its place in the list.
 struct FoundProfile {
     tKeyLayout* Profile;

@@ -153,14 +153,7 @@ void SettingsStore::LoadApplicationTable(ApplicationTable& table) { ::LoadApplic
 // byte for byte: then replacing it loses nothing that was not taken in.
 bool SettingsStore::StartFileFullyTakenIn() const {
     if (!startText_) return true;
-    class NoView : public ProfileView {
-        void AddProfileEntry(const std::string&) override {}
-        void RemoveProfileEntry(int) override {}
-        void SetProfileEntryText(int, const std::string&) override {}
-        void SelectProfileEntry(int) override {}
-        void ShowKeys(const KeySequences&) override {}
-        void ClearKeys() override {}
-    } view;
+    NullProfileView view;
     ProfileList profiles(view);
     ApplicationTable table;
     const ProfileFile file(*startText_);

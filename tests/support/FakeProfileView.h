@@ -42,13 +42,3 @@ public:
     }
 };
 
-// A view that shows nothing, for benchmarks and fuzzers.
-class NullProfileView : public ProfileView {
-public:
-    void AddProfileEntry(const std::string&) override {}
-    void RemoveProfileEntry(int) override {}
-    void SetProfileEntryText(int, const std::string&) override {}
-    void SelectProfileEntry(int) override {}
-    void ShowKeys(const KeySequences&) override {}
-    void ClearKeys() override {}
-};

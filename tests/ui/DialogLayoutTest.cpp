@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ControlLayout.h"
 #include "UserDriver.h"
 #include "ui/Unit3.h"
 #include "ui/Unit4.h"
@@ -15,41 +16,13 @@
 
 namespace {
 
-struct ControlLayout {
-    std::string className;
-    std::string text;
-    RECT bounds;  // left, top, right, bottom in the client area
-    bool tabStop;
 
-    bool operator==(const ControlLayout& other) const {
-        return _stricmp(className.c_str(), other.className.c_str()) == 0 && text == other.text &&
-               EqualRect(&bounds, &other.bounds) && tabStop == other.tabStop;
-    }
-};
-
-void PrintTo(const ControlLayout& layout, std::ostream* out) {
-    *out << layout.className << " \"" << layout.text << "\" at " << layout.bounds.left << ", " << layout.bounds.top
-         << "; " << (layout.bounds.right - layout.bounds.left) << " x " << (layout.bounds.bottom - layout.bounds.top)
-         << (layout.tabStop ? " tab stop" : "");
-}
 
 ControlLayout Expect(const char* className, const char* text, int left, int top, int width, int height,
                      bool tabStop) {
     return ControlLayout{className, text, RECT{left, top, left + width, top + height}, tabStop};
 }
 
-// The direct children of a form in window order (the order Tab follows).
-std::vector<ControlLayout> Children(HWND form) {
-    std::vector<ControlLayout> children;
-    for (HWND child = GetWindow(form, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        RECT bounds{};
-        GetWindowRect(child, &bounds);
-        MapWindowPoints(HWND_DESKTOP, form, reinterpret_cast<POINT*>(&bounds), 2);
-        const bool tabStop = (GetWindowLongA(child, GWL_STYLE) & WS_TABSTOP) != 0;
-        children.push_back(ControlLayout{ClassName(child), WindowText(child), bounds, tabStop});
-    }
-    return children;
-}
 
 // The size of a text in a font, as a label that takes the size of its text.
 SIZE TextSize(const std::string& text, int height, bool bold) {

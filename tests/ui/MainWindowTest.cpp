@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "ControlLayout.h"
 #include "UserDriver.h"
 #include "config/Settings.h"
 #include "support/FakeDesktop.h"
@@ -61,34 +62,8 @@ struct Program {
     std::string Saved() { return files.Files[SettingsPath(Folder)]; }
 };
 
-struct ControlLayout {
-    std::string className;
-    std::string text;
-    RECT bounds;
-    bool tabStop;
-    bool operator==(const ControlLayout& other) const {
-        return _stricmp(className.c_str(), other.className.c_str()) == 0 && text == other.text &&
-               EqualRect(&bounds, &other.bounds) && tabStop == other.tabStop;
-    }
-};
 
-void PrintTo(const ControlLayout& layout, std::ostream* out) {
-    *out << layout.className << " \"" << layout.text << "\" at " << layout.bounds.left << ", " << layout.bounds.top
-         << "; " << (layout.bounds.right - layout.bounds.left) << " x " << (layout.bounds.bottom - layout.bounds.top)
-         << (layout.tabStop ? " tab stop" : "");
-}
 
-std::vector<ControlLayout> Children(HWND form) {
-    std::vector<ControlLayout> children;
-    for (HWND child = GetWindow(form, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        RECT bounds{};
-        GetWindowRect(child, &bounds);
-        MapWindowPoints(HWND_DESKTOP, form, reinterpret_cast<POINT*>(&bounds), 2);
-        children.push_back(ControlLayout{ClassName(child), WindowText(child), bounds,
-                                         (GetWindowLongA(child, GWL_STYLE) & WS_TABSTOP) != 0});
-    }
-    return children;
-}
 
 // A label's place with the size of its text in the controls' font.
 ControlLayout LabelAt(const char* text, int left, int top) {
