@@ -190,9 +190,9 @@ TargetWindow::~TargetWindow() {
     CloseHandle(process_.hThread);
 }
 
-std::string TargetWindow::Text() const {
-    HWND edit = FindWindowExA(window_, nullptr, "EDIT", nullptr);
-    // GetWindowTextA does not ask a control of another process for its text.
+std::string TargetWindow::Text() const { return EditTextOf(FindWindowExA(window_, nullptr, "EDIT", nullptr)); }
+
+std::string EditTextOf(HWND edit) {
     char text[4096] = {};
     DWORD_PTR length = 0;
     SendMessageTimeoutA(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,

@@ -84,6 +84,10 @@ std::vector<std::string> CrLfLines(const std::string& text);
 POINT TrayIconPoint();
 bool TrayIconShown();
 
+// The text of an EDIT of another process (GetWindowTextA does not ask a
+// control of another process; WM_GETTEXT does).
+std::string EditTextOf(HWND edit);
+
 // The point of a window's caption where the Close button is.
 POINT CloseButtonPoint(HWND window);
 

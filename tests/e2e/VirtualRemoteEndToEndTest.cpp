@@ -39,14 +39,7 @@ public:
         }
     }
     HWND Window() const { return window_; }
-    std::string Text() const {
-        HWND edit = FindWindowExA(window_, nullptr, "Edit", nullptr);
-        char text[1024] = {};
-        DWORD_PTR length = 0;
-        SendMessageTimeoutA(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
-                            &length);
-        return std::string(text, static_cast<size_t>(length));
-    }
+    std::string Text() const { return EditTextOf(FindWindowExA(window_, nullptr, "Edit", nullptr)); }
 
 private:
     PROCESS_INFORMATION process_{};

@@ -10,24 +10,6 @@
 #include "ui/Unit4.h"
 #include "ui/prgname.h"
 
-namespace {
-
-// The Close button of a window's caption, found by asking the frame.
-void ClickCloseButton(const User& user, HWND window) {
-    RECT frame{};
-    GetWindowRect(window, &frame);
-    for (int y = frame.top + 2; y < frame.top + 30; y += 2) {
-        for (int x = frame.right - 2; x > frame.right - 60; --x) {
-            if (SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE) {
-                user.Click(x, y);
-                return;
-            }
-        }
-    }
-    throw ScriptFailure("no Close button on the caption");
-}
-
-}  // namespace
 
 TEST(ProgramNameDialog, AddTypesANameAndEnterGivesOk) {
     TForm2 form;

@@ -78,20 +78,6 @@ protected:
         user.WaitUntil([&] { return Caption(user) == caption; }, "the caption " + caption);
     }
 
-    // The Close button of a form's caption, found by asking the frame.
-    static void ClickCloseButton(User& user, HWND window) {
-        RECT frame{};
-        GetWindowRect(window, &frame);
-        for (int y = frame.top + 2; y < frame.top + 30; y += 2) {
-            for (int x = frame.right - 2; x > frame.right - 60; --x) {
-                if (SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE) {
-                    user.Click(x, y);
-                    return;
-                }
-            }
-        }
-        throw ScriptFailure("no Close button on the caption");
-    }
 
     ApplicationTable table;
     std::unique_ptr<TProgsform> form;

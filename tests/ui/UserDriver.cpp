@@ -423,3 +423,17 @@ std::string ClassName(HWND window) {
     const int length = GetClassNameA(window, buffer, sizeof buffer);
     return std::string(buffer, static_cast<size_t>(length > 0 ? length : 0));
 }
+
+void ClickCloseButton(const User& user, HWND window) {
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    for (int y = frame.top + 2; y < frame.top + 30; y += 2) {
+        for (int x = frame.right - 2; x > frame.right - 60; --x) {
+            if (SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE) {
+                user.Click(x, y);
+                return;
+            }
+        }
+    }
+    throw ScriptFailure("no Close button on the caption");
+}

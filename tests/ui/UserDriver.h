@@ -90,6 +90,9 @@ void RunWhileShown(const std::function<void(User&)>& script);
 // Takes a screenshot of the whole display as <UI_SCREENSHOTS>/<name>.png.
 void Screenshot(const std::string& name);
 
+// Clicks the Close button of a window's caption, found by asking the frame.
+void ClickCloseButton(const User& user, HWND window);
+
 // The first window of a class below parent, at any depth.
 HWND FindDescendant(HWND parent, const char* className);
 // The file name field of a file dialog.
