@@ -11,7 +11,7 @@
 #include "AllocationCounter.h"
 #include "keys/KeyNotation.h"
 #include "keys/Sendkey2.h"
-#include "remote/ButtonDispatch.h"
+#include "engine/ButtonDispatch.h"
 #include "remote/ReceiverPoll.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeProfileView.h"
@@ -46,10 +46,10 @@ void BM_PressInUnchangedWindow(benchmark::State& state) {
     profiles.AddProfile("Player");
     profiles.SetProfileKey(VolumeUp, Sequence);
     desktop.Caption = "Music Player - track 3 - a caption of ordinary length for a window";
-    dispatch.DispatchCode(VolumeUpReady, ReadyFlagReceiver);  // the follow happens here, once
+    dispatch.DispatchCode(VolumeUpReady, ReceiverInterface::ReadyFlag);  // the follow happens here, once
 
     const std::size_t allocationsBefore = AllocationCount();
-    for (auto _ : state) dispatch.DispatchCode(VolumeUpReady, ReadyFlagReceiver);
+    for (auto _ : state) dispatch.DispatchCode(VolumeUpReady, ReceiverInterface::ReadyFlag);
     state.counters["allocations/press"] =
         static_cast<double>(AllocationCount() - allocationsBefore) / static_cast<double>(state.iterations());
     benchmark::DoNotOptimize(keyboard.events);
@@ -65,7 +65,7 @@ void BM_ProfileFollow(benchmark::State& state) {
     int which = 0;
     for (auto _ : state) {
         desktop.Caption = captions[which ^= 1];
-        dispatch.DispatchCode(VolumeUpReady, ReadyFlagReceiver);
+        dispatch.DispatchCode(VolumeUpReady, ReceiverInterface::ReadyFlag);
     }
     state.SetComplexityN(state.range(0));
 }

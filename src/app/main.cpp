@@ -15,7 +15,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         Win32Keyboard keyboard;
         Win32Desktop desktop;
         Win32SettingsFile files;
-        TelvoRemote program(ProgramPorts{receiver, keyboard, desktop, files, ExecutableFolder()});
+        TelvoRemote program(EnginePorts{receiver, keyboard, desktop, files, ExecutableFolder()});
         // Programs that the remote launches are owned by the main window.
         desktop.SetOwner(program.Form1->Handle());
         return program.Run();

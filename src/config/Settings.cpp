@@ -145,9 +145,12 @@ ProfileFile SettingsStore::Read() {
     return contents ? ProfileFile(std::move(*contents)) : ProfileFile();
 }
 
-RepeatSettings SettingsStore::LoadSettings(ProfileList& profiles) { return ::LoadSettings(Read(), profiles); }
-
-void SettingsStore::LoadApplicationTable(ApplicationTable& table) { ::LoadApplicationTable(Read(), table); }
+RepeatSettings SettingsStore::Load(ProfileList& profiles, ApplicationTable& table) {
+    const ProfileFile file = Read();
+    const RepeatSettings repeat = ::LoadSettings(file, profiles);
+    ::LoadApplicationTable(file, table);
+    return repeat;
+}
 
 // Whether saving what the loads made of the start file gives that file back
 // byte for byte: then replacing it loses nothing that was not taken in.

@@ -66,8 +66,9 @@ class SettingsStore {
 public:
     SettingsStore(SettingsFilePort& files, std::string folder);
 
-    RepeatSettings LoadSettings(ProfileList& profiles);
-    void LoadApplicationTable(ApplicationTable& table);
+    // Reads remote.ini once and fills both the profile list and the
+    // application table from that one reading; returns the repeat settings.
+    RepeatSettings Load(ProfileList& profiles, ApplicationTable& table);
     // Throws std::system_error as SaveSettings does; nothing is lost then.
     void SaveSettings(const ProfileList& profiles, const ApplicationTable& table, const RepeatSettings& repeat);
 

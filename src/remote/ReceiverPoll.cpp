@@ -15,17 +15,17 @@ ReceiverPoll::ReceiverPoll(ReceiverLibraryPort& library, DispatchFn dispatch)
     : library_(library), dispatch_(std::move(dispatch)) {}
 
 const char* ReceiverPoll::BindReceiver() {
-    ReceiverMode = NoReceiver;
+    ReceiverMode = ReceiverInterface::None;
     if (!library_.LoadReceiverLibrary(ReceiverLibraryName)) return ConnectFailedCaption;
 
     const ReceiverEntryPoints found = library_.Resolved();
     if (found.IsRemoteDataReady && found.GetRemoteData && found.SetRemoteFlag) {
-        ReceiverMode = ReadyFlagReceiver;
+        ReceiverMode = ReceiverInterface::ReadyFlag;
         library_.SetRemoteFlag(0);
         return ReadyFlagCaption;
     }
     if (found.GetRemoteData) {
-        ReceiverMode = PlainReceiver;
+        ReceiverMode = ReceiverInterface::Plain;
         return PlainCaption;
     }
     return ConnectFailedCaption;
@@ -33,7 +33,7 @@ const char* ReceiverPoll::BindReceiver() {
 
 void ReceiverPoll::Button1Click(bool disableRepeat) {
     switch (ReceiverMode) {
-    case ReadyFlagReceiver: {
+    case ReceiverInterface::ReadyFlag: {
         if (library_.IsRemoteDataReady() != 1) break;  // idle
         library_.SetRemoteFlag(1);
         const auto v = static_cast<std::uint32_t>(library_.GetRemoteData());
@@ -44,13 +44,13 @@ void ReceiverPoll::Button1Click(bool disableRepeat) {
         Accept(code);
         return;
     }
-    case PlainReceiver: {
+    case ReceiverInterface::Plain: {
         const auto v = static_cast<std::uint32_t>(library_.GetRemoteData());
         if (v == LastCode) return;  // compared whole: a held button counts once
         Accept(v);
         return;
     }
-    default:
+    case ReceiverInterface::None:
         break;
     }
     LastCode = 0;
@@ -65,6 +65,6 @@ void ReceiverPoll::Accept(std::uint32_t code) {
     LastCode = static_cast<std::uint8_t>(code);
     // The dispatch may run nested ticks of its own while it types; it gets the
     // values of this tick, not members that a nested tick may change.
-    const std::uint8_t mode = ReceiverMode;
+    const ReceiverInterface mode = ReceiverMode;
     if (dispatch_) dispatch_(LastCode, mode);
 }

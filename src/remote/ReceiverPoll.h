@@ -8,10 +8,12 @@
 
 #include "remote/ReceiverPort.h"
 
-enum : std::uint8_t {
-    NoReceiver = 0,         // library missing or unusable: the timer stays off
-    ReadyFlagReceiver = 1,  // AVER_IsRemoteDataReady + AVER_GetRemoteData + AVER_SetRemoteFlag
-    PlainReceiver = 2,      // AVER_GetRemoteData alone, called on every tick
+// Which of the library's two interfaces the poll uses. Its own type, so that
+// a receiver code and an interface cannot be swapped at a call.
+enum class ReceiverInterface : std::uint8_t {
+    None = 0,       // library missing or unusable: the timer stays off
+    ReadyFlag = 1,  // AVER_IsRemoteDataReady + AVER_GetRemoteData + AVER_SetRemoteFlag
+    Plain = 2,      // AVER_GetRemoteData alone, called on every tick
 };
 
 inline constexpr const char* ReceiverLibraryName = "avertv32.dll";
@@ -29,19 +31,19 @@ int PollIntervalForCount(int repeatCount);
 class ReceiverPoll {
 public:
     // Called once for every accepted code, with its low byte and ReceiverMode.
-    using DispatchFn = std::function<void(std::uint8_t code, std::uint8_t receiverMode)>;
+    using DispatchFn = std::function<void(std::uint8_t code, ReceiverInterface receiverMode)>;
 
     ReceiverPoll(ReceiverLibraryPort& library, DispatchFn dispatch);
 
     // Loads the library, chooses the interface by the entry points it exports
     // and returns the main window's caption for the outcome.
     const char* BindReceiver();
-    bool TimerEnabled() const { return ReceiverMode != NoReceiver; }
+    bool TimerEnabled() const { return ReceiverMode != ReceiverInterface::None; }
 
     // One poll tick. disableRepeat is the live state of "Disable key-repeat".
     void Button1Click(bool disableRepeat);
 
-    std::uint8_t ReceiverMode = NoReceiver;
+    ReceiverInterface ReceiverMode = ReceiverInterface::None;
     std::uint8_t LastCode = 0;
     std::uint8_t RepeatCounter = 0;  // repeats swallowed since the last idle tick, 0..3
 

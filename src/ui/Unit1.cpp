@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "config/Settings.h"
 #include "remote/Buttons.h"
 #include "ui/Resources.h"
 #include "ui/Unit3.h"
@@ -24,14 +23,8 @@ HICON SmallProgramIcon() {
 
 }  // namespace
 
-TForm1::TForm1(const ProgramPorts& ports)
-    : Form(FormFrame::Sizeable, ReadyFlagCaption, DesignClientWidth, DesignClientHeight),
-      Settings(ports.Files, ports.SettingsFolder),
-      Profiles(*this),
-      Dispatch(Profiles, Applications, ports.Desktop, ports.Keyboard),
-      Poll(ports.Receiver, [this](std::uint8_t code, std::uint8_t receiverMode) {
-          Dispatch.DispatchCode(code, receiverMode);
-      }) {
+TForm1::TForm1(const EnginePorts& ports)
+    : Form(FormFrame::Sizeable, ReadyFlagCaption, DesignClientWidth, DesignClientHeight), Engine(ports, *this) {
     SetBorderIcons(true, false);
     // The system window exists from here on, hidden, at its first position:
     // it receives the end-of-session query whether or not it was ever shown.
@@ -103,16 +96,14 @@ void TForm1::CreateControls() {
 }
 
 void TForm1::FormActivate() {
-    SetCaption(Poll.BindReceiver());
-    Timer1.SetEnabled(Poll.TimerEnabled());
-    // The caption buffer belongs to the dispatch; the profile list starts
-    // empty with no profile current.
     keylist.SetEditing(true);
     for (int row = 0; row < ButtonCount; ++row) keylist.SetCell(0, row, ButtonName(static_cast<ButtonIndex>(row)));
-    const RepeatSettings repeat = Settings.LoadSettings(Profiles);
+    const StartState start = Engine.Start();
+    SetCaption(start.Caption);
+    Timer1.SetEnabled(start.PollEnabled);
     // A stored count other than the shown 5 changes the poll interval here.
-    RepCount.SetValue(repeat.RepeatCount);
-    DisRepeat.SetChecked(repeat.DisableRepeat);
+    RepCount.SetValue(start.Repeat.RepeatCount);
+    DisRepeat.SetChecked(start.Repeat.DisableRepeat);
 }
 
 LRESULT TForm1::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -140,35 +131,38 @@ LRESULT TForm1::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT TForm1::QueryEndSession() {
     // The settings are written before the answer goes back. A failed save is
-    // shown, and the session may still end: the answer is yes either way.
-    try {
-        Close();
-    } catch (...) {
-        Application::HandleException();
+    // shown and the program keeps running; the session may end either way.
+    if (const std::optional<std::string> failure = Engine.EndSession(Repeat())) {
+        Application::ShowErrorMessage(*failure);
+    } else {
+        Application::Terminate();
     }
     return TRUE;
 }
 
-void TForm1::progsClick() { Profiles.SelectProfile(progs.ItemIndex()); }
+RepeatSettings TForm1::Repeat() const { return RepeatSettings{RepCount.Value(), DisRepeat.Checked()}; }
+
+void TForm1::progsClick() { Engine.Profiles().SelectProfile(progs.ItemIndex()); }
 
 void TForm1::keylistSetEditText(int col, int row, const std::string& text) {
-    if (col == 1 && row >= 0 && row < ButtonCount) Profiles.SetProfileKey(static_cast<ButtonIndex>(row), text);
+    if (col == 1 && row >= 0 && row < ButtonCount) Engine.Profiles().SetProfileKey(static_cast<ButtonIndex>(row), text);
 }
 
 void TForm1::AddButClick() {
     if (!Form2) return;
     Form2->Edit1.SetText("");
-    if (Form2->ShowModal() == ModalResultOk) Profiles.AddProfile(Form2->Edit1.Text());
+    if (Form2->ShowModal() == ModalResultOk) Engine.Profiles().AddProfile(Form2->Edit1.Text());
 }
 
-void TForm1::DelButClick() { Profiles.DeleteProfile(progs.ItemIndex()); }
+void TForm1::DelButClick() { Engine.Profiles().DeleteProfile(progs.ItemIndex()); }
 
 void TForm1::BitBtn1Click() {
-    if (!Form2 || !Profiles.CurrentLayout()) return;
-    Form2->Edit1.SetText(Profiles.CurrentLayout()->Name);
+    const tKeyLayout* current = Engine.Profiles().CurrentLayout();
+    if (!Form2 || !current) return;
+    Form2->Edit1.SetText(current->Name);
     // A remote press may change the current profile while the dialog is open:
     // the rename acts on the profile current when it closes.
-    if (Form2->ShowModal() == ModalResultOk) Profiles.RenameCurrentProfile(Form2->Edit1.Text());
+    if (Form2->ShowModal() == ModalResultOk) Engine.Profiles().RenameCurrentProfile(Form2->Edit1.Text());
 }
 
 void TForm1::BitBtn2Click() {
@@ -188,7 +182,7 @@ int TForm1::ShowOverMainWindow(Form& dialog) {
 
 void TForm1::RepCountChange() { Timer1.SetInterval(static_cast<unsigned>(PollIntervalForCount(RepCount.Value()))); }
 
-void TForm1::Button1Click() { Poll.Button1Click(DisRepeat.Checked()); }
+void TForm1::Button1Click() { Engine.Tick(DisRepeat.Checked()); }
 
 void TForm1::CoolTrayIcon1Click() { ShowMainWindow(); }
 
@@ -214,9 +208,7 @@ void TForm1::FormResize() {
     }
 }
 
-void TForm1::FormClose() {
-    Settings.SaveSettings(Profiles, Applications, RepeatSettings{RepCount.Value(), DisRepeat.Checked()});
-}
+void TForm1::FormClose() { Engine.Save(Repeat()); }
 
 void TForm1::AddProfileEntry(const std::string& name) { progs.Add(name); }
 
@@ -234,16 +226,14 @@ void TForm1::ClearKeys() {
     for (int row = 0; row < ButtonCount; ++row) keylist.SetCell(1, row, std::string());
 }
 
-TelvoRemote::TelvoRemote(const ProgramPorts& ports) {
+TelvoRemote::TelvoRemote(const EnginePorts& ports) {
     Application::SetTitle(ApplicationTitle);
     Form1 = std::make_unique<TForm1>(ports);
     // The first window created is the main window: the dialogs below are
     // owned by it, and its close ends the program.
     Application::SetMainForm(Form1.get());
     Form2 = std::make_unique<TForm2>();
-    TForm1* main = Form1.get();
-    Progsform = std::make_unique<TProgsform>(
-        Form1->Applications, [main](ApplicationTable& table) { main->Settings.LoadApplicationTable(table); });
+    Progsform = std::make_unique<TProgsform>(Form1->Engine.Applications());
     Aboutform = std::make_unique<TAboutform>();
     Form1->Form2 = Form2.get();
     Form1->Progsform = Progsform.get();

@@ -1,9 +1,8 @@
-// The main window and the program's life cycle. TForm1 shows the profile
-// list and the key sequences of one profile, holds the repeat controls, the
-// poll timer and the notification-area icon, and owns the state of the poll,
-// the dispatch, the profile list and the application table. TelvoRemote is
-// the program: the four windows in their start-up order, the message loop
-// and the end.
+// The main window and the program's life cycle. TForm1 shows the engine (the
+// profile list and the key sequences of one profile), holds the repeat
+// controls, the poll timer and the notification-area icon, and hands every
+// action of the user to the engine. TelvoRemote is the program: the four
+// windows in their start-up order, the message loop and the end.
 #pragma once
 
 #include <windows.h>
@@ -12,15 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "config/ApplicationTable.h"
 #include "config/ProfileList.h"
 #include "config/Settings.h"
-#include "config/SettingsFilePort.h"
-#include "keys/KeyboardPort.h"
-#include "remote/ButtonDispatch.h"
-#include "remote/DesktopPort.h"
-#include "remote/ReceiverPoll.h"
-#include "remote/ReceiverPort.h"
+#include "engine/RemoteEngine.h"
 #include "ui/widgets/BitBtn.h"
 #include "ui/widgets/CheckBox.h"
 #include "ui/widgets/Form.h"
@@ -35,16 +28,6 @@ class TForm2;
 class TProgsform;
 class TAboutform;
 
-// What the program reaches the system through. The real program passes the
-// Win32 adapters; tests pass fakes. All of them outlive the windows.
-struct ProgramPorts {
-    ReceiverLibraryPort& Receiver;
-    KeyboardPort& Keyboard;
-    DesktopPort& Desktop;
-    SettingsFilePort& Files;
-    std::string SettingsFolder;  // the folder of remote.ini, ending with its separator
-};
-
 class TForm1 : public Form, private ProfileView {
 public:
     // The fixed outer size and the first position on the screen.
@@ -57,7 +40,7 @@ public:
 
     // Creates the window hidden at its first position with all its controls
     // and the tray icon, then runs FormActivate.
-    explicit TForm1(const ProgramPorts& ports);
+    explicit TForm1(const EnginePorts& ports);
     ~TForm1() override;
 
     // The dialogs that the buttons open; set once they exist (none: the
@@ -82,13 +65,9 @@ public:
     PopupMenu PopupMenu1;
     std::optional<TrayIcon> CoolTrayIcon1;
 
-    // The model behind the window. Settings reads remote.ini at start (the
-    // application table for Progsform too) and writes it at the close.
-    SettingsStore Settings;
-    ApplicationTable Applications;
-    ProfileList Profiles;
-    ButtonDispatch Dispatch;
-    ReceiverPoll Poll;
+    // The program behind the window: the poll, the dispatch, the profile list
+    // (shown here), the application table (shown by Progsform) and remote.ini.
+    RemoteEngine Engine;
 
     // Handlers.
     void progsClick();
@@ -123,6 +102,8 @@ private:
     void CreateControls();
     void FormActivate();
     LRESULT QueryEndSession();
+    // The repeat settings as the controls hold them.
+    RepeatSettings Repeat() const;
 
     // ProfileView: progs and column 1 of keylist.
     void AddProfileEntry(const std::string& name) override;
@@ -139,7 +120,7 @@ private:
 // main window.
 class TelvoRemote {
 public:
-    explicit TelvoRemote(const ProgramPorts& ports);
+    explicit TelvoRemote(const EnginePorts& ports);
     ~TelvoRemote();
     TelvoRemote(const TelvoRemote&) = delete;
     TelvoRemote& operator=(const TelvoRemote&) = delete;

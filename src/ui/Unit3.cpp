@@ -1,14 +1,10 @@
 #include "ui/Unit3.h"
 
-#include <utility>
-
 #include "remote/Buttons.h"
 #include "ui/Resources.h"
 
-TProgsform::TProgsform(ApplicationTable& table, TableLoader LoadApplicationTable)
-    : Form(FormFrame::ToolWindow, "Run application", 225, 264),
-      table_(table),
-      loadApplicationTable_(std::move(LoadApplicationTable)) {
+TProgsform::TProgsform(ApplicationTable& table)
+    : Form(FormFrame::ToolWindow, "Run application", 225, 264), table_(table) {
     keylist.Create(*this, 3, 3, 218, 209, 2, ButtonCount, 62, 18);
     keylist.SetFixedCols(1);
     keylist.SetFixedColor(GetSysColor(COLOR_WINDOW));
@@ -40,7 +36,6 @@ void TProgsform::FormCreate() {
     keylist.SetColWidth(1, 130);
     SelectedAppRow = 0;
     ShowBrowseCaption();
-    if (loadApplicationTable_) loadApplicationTable_(table_);
     ShowTable();
 }
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "config/ApplicationTable.h"
@@ -17,10 +16,9 @@
 
 class TProgsform : public Form {
 public:
-    // Fills the table from the settings file when the dialog is created.
-    using TableLoader = std::function<void(ApplicationTable&)>;
-
-    TProgsform(ApplicationTable& table, TableLoader LoadApplicationTable);
+    // Presents table, which the caller has filled and which outlives the
+    // dialog.
+    explicit TProgsform(ApplicationTable& table);
 
     ApplicationTable& Table() { return table_; }
     // Shows the table's current contents in the grid and the check box.
@@ -46,5 +44,4 @@ private:
     void ShowBrowseCaption();
 
     ApplicationTable& table_;
-    TableLoader loadApplicationTable_;
 };

@@ -67,7 +67,7 @@ struct Binding {
     explicit Binding(const std::string& variant, bool scripted = true)
         : folder(InstallVariant(variant)),
           library(folder),
-          poll(library, [this](std::uint8_t code, std::uint8_t) { accepted.push_back(code); }) {
+          poll(library, [this](std::uint8_t code, ReceiverInterface) { accepted.push_back(code); }) {
         if (scripted) AppendScript(folder, "# readings queued by the test\n");
         caption = poll.BindReceiver();
     }
@@ -77,15 +77,15 @@ struct Binding {
 TEST(ReceiverBinding, VariantsChooseTheInterface) {
     struct Case {
         const char* variant;
-        std::uint8_t mode;
+        ReceiverInterface mode;
         const char* caption;
         const char* log;  // calls made by the binding
     };
     const Case cases[] = {
-        {"full", ReadyFlagReceiver, "Telvo Remote", "AVER_SetRemoteFlag 0\r\n"},
-        {"plain", PlainReceiver, "AVerMedia remote control", ""},
-        {"noflag", PlainReceiver, "AVerMedia remote control", ""},
-        {"noget", NoReceiver, "Telvo Remote: connect failed!", ""},
+        {"full", ReceiverInterface::ReadyFlag, "Telvo Remote", "AVER_SetRemoteFlag 0\r\n"},
+        {"plain", ReceiverInterface::Plain, "AVerMedia remote control", ""},
+        {"noflag", ReceiverInterface::Plain, "AVerMedia remote control", ""},
+        {"noget", ReceiverInterface::None, "Telvo Remote: connect failed!", ""},
     };
     for (const Case& c : cases) {
         Binding binding(c.variant);

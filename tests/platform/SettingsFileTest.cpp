@@ -260,8 +260,7 @@ TEST(SettingsPlatform, FileLockedAtStartIsNeverOverwritten) {
     ProfileList profiles(view);
     ApplicationTable table;
     SettingsStore store(files, folder);
-    const RepeatSettings repeat = store.LoadSettings(profiles);
-    store.LoadApplicationTable(table);
+    const RepeatSettings repeat = store.Load(profiles, table);
     EXPECT_EQ(profiles.ProfileCount(), 0);
     EXPECT_THROW(store.SaveSettings(profiles, table, repeat), std::system_error);
     CloseHandle(held);

@@ -139,7 +139,7 @@ TEST(DialogLayout, RunApplicationDialog) {
     ApplicationTable table;
     table.SetProgramPath(0, "C:\\Program Files\\Player\\player.exe");
     table.SetProgramPath(3, "notepad.exe");
-    TProgsform form(table, nullptr);
+    TProgsform form(table);
     EXPECT_EQ(form.Caption(), "Run application");
     EXPECT_EQ(form.ClientWidth(), 225);
     EXPECT_EQ(form.ClientHeight(), 264);

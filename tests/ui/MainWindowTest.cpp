@@ -55,7 +55,7 @@ struct Program {
     }
     TForm1& Start() {
         Application::ResetTerminated();
-        program = std::make_unique<TelvoRemote>(ProgramPorts{receiver, keyboard, desktop, files, Folder});
+        program = std::make_unique<TelvoRemote>(EnginePorts{receiver, keyboard, desktop, files, Folder});
         return *program->Form1;
     }
     TForm1& Form1() { return *program->Form1; }
@@ -277,12 +277,12 @@ TEST(MainWindow, StartUpLoadsTheSettingsIntoTheWindowAndTheDialog) {
     EXPECT_EQ(Entries(form.progs), (std::vector<std::string>{"Editor", "Player"}));
     EXPECT_EQ(form.progs.ItemIndex(), 0);
     EXPECT_EQ(Column1(form.keylist), Keys({{0, "e0"}, {3, "e3"}}));
-    ASSERT_NE(form.Profiles.CurrentLayout(), nullptr);
-    EXPECT_EQ(form.Profiles.CurrentLayout()->Name, "Editor");
+    ASSERT_NE(form.Engine.Profiles().CurrentLayout(), nullptr);
+    EXPECT_EQ(form.Engine.Profiles().CurrentLayout()->Name, "Editor");
     TProgsform& progsform = *rig.program->Progsform;
-    EXPECT_EQ(&progsform.Table(), &form.Applications);
-    EXPECT_EQ(form.Applications.ProgramPath(3), "C:\\Apps\\player.exe");
-    EXPECT_TRUE(form.Applications.LaunchWhileProfile);
+    EXPECT_EQ(&progsform.Table(), &form.Engine.Applications());
+    EXPECT_EQ(form.Engine.Applications().ProgramPath(3), "C:\\Apps\\player.exe");
+    EXPECT_TRUE(form.Engine.Applications().LaunchWhileProfile);
     EXPECT_EQ(progsform.keylist.Cell(1, 3), "C:\\Apps\\player.exe");
     EXPECT_TRUE(progsform.CheckBox1.Checked());
 
@@ -330,7 +330,7 @@ TEST(MainWindow, TimerTickPollsAndDispatchesToTheFollowedProfile) {
     });
     EXPECT_EQ(form.progs.ItemIndex(), 1);
     EXPECT_EQ(Column1(form.keylist), Keys({{0, "p0"}, {34, "p34"}}));
-    EXPECT_EQ(form.Dispatch.LastCaption, "Music Player - track 3");
+    EXPECT_EQ(form.Engine.Dispatch().LastCaption, "Music Player - track 3");
     // "p0": p and 0, each pressed and released with a yield after it.
     EXPECT_EQ(rig.keyboard.Events, (std::vector<std::string>{"down 80 25", "up 80 25", "yield", "down 48 11",
                                                              "up 48 11", "yield"}));
@@ -380,7 +380,7 @@ TEST(MainWindow, ProfilesFromTheButtonsAndTheGrid) {
 
         // A click on the first entry selects the profile and shows its keys.
         user.ClickOn(form.progs.Handle(), 20, 5);
-        ui([&] { EXPECT_EQ(form.Profiles.CurrentLayout()->Name, "Editor"); });
+        ui([&] { EXPECT_EQ(form.Engine.Profiles().CurrentLayout()->Name, "Editor"); });
 
         // Delete with the first entry selected, then with nothing selected.
         user.ClickOn(form.DelBut.Handle());
@@ -388,18 +388,18 @@ TEST(MainWindow, ProfilesFromTheButtonsAndTheGrid) {
         user.ClickOn(form.DelBut.Handle());
 
         // No profile current: Rename opens no dialog.
-        ui([&] { form.Profiles.FollowCaption("no profile here"); });
+        ui([&] { form.Engine.Profiles().FollowCaption("no profile here"); });
         user.ClickOn(form.BitBtn1.Handle());
         user.Settle(300);
         renameOpenedADialog = dialogShown();
     });
     EXPECT_FALSE(renameOpenedADialog);
     EXPECT_EQ(Entries(form.progs), (std::vector<std::string>{"Player", "Browser 2"}));
-    const tKeyLayout* browser = form.Profiles.FirstLayout()->Next.get();
+    const tKeyLayout* browser = form.Engine.Profiles().FirstLayout()->Next.get();
     ASSERT_NE(browser, nullptr);
     EXPECT_EQ(browser->Name, "Browser 2");
     EXPECT_EQ(browser->Keys[2], "abc");
-    EXPECT_EQ(form.Profiles.CurrentLayout(), nullptr);
+    EXPECT_EQ(form.Engine.Profiles().CurrentLayout(), nullptr);
 }
 
 TEST(MainWindow, FixedSizeAndMinimiseToTheTray) {
@@ -498,7 +498,7 @@ TEST(MainWindow, EveryWayOutSavesAndAFailedSaveKeepsTheProgramRunning) {
         EXPECT_EQ(box.text.rfind("Cannot save " + SettingsPath(Folder), 0), 0u) << box.text;
         EXPECT_FALSE(endedAfterFailure);
         EXPECT_TRUE(Application::Terminated());
-        EXPECT_EQ(rig.Saved(), SettingsFileText(form.Profiles, form.Applications, RepeatSettings{4, true}));
+        EXPECT_EQ(rig.Saved(), SettingsFileText(form.Engine.Profiles(), form.Engine.Applications(), RepeatSettings{4, true}));
         // The hand-written start file is kept before it is replaced.
         EXPECT_EQ(rig.files.Files[Folder + SettingsBackupFileName], TwoProfiles);
     }
@@ -519,7 +519,7 @@ TEST(MainWindow, EveryWayOutSavesAndAFailedSaveKeepsTheProgramRunning) {
         EXPECT_TRUE(Application::Terminated());
         EXPECT_EQ(nameDialog.ModalResult(), ModalResultCancel);
         EXPECT_EQ(Entries(form.progs), (std::vector<std::string>{"Editor", "Player"}));
-        EXPECT_EQ(rig.Saved(), SettingsFileText(form.Profiles, form.Applications, RepeatSettings{4, true}));
+        EXPECT_EQ(rig.Saved(), SettingsFileText(form.Engine.Profiles(), form.Engine.Applications(), RepeatSettings{4, true}));
         EXPECT_EQ(rig.Saved().find("Not added"), std::string::npos);
     }
     // The end of the session, with the window never shown: saved before the
@@ -539,6 +539,6 @@ TEST(MainWindow, EveryWayOutSavesAndAFailedSaveKeepsTheProgramRunning) {
         EXPECT_EQ(answer, TRUE);
         EXPECT_EQ(Application::Terminated(), !failing);
         EXPECT_EQ(rig.Saved(), failing ? std::string(TwoProfiles)
-                                       : SettingsFileText(form.Profiles, form.Applications, RepeatSettings{4, true}));
+                                       : SettingsFileText(form.Engine.Profiles(), form.Engine.Applications(), RepeatSettings{4, true}));
     }
 }

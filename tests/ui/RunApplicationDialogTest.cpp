@@ -37,10 +37,8 @@ class RunApplicationDialog : public ::testing::Test {
 protected:
     void SetUp() override {
         folder = MakeFolder({"player.exe", "tool.pif", "old.com", "notes.txt"});
-        form = std::make_unique<TProgsform>(table, [this](ApplicationTable& loaded) {
-            ++loads;
-            loaded.SetProgramPath(1, "cd.exe");
-        });
+        table.SetProgramPath(1, "cd.exe");
+        form = std::make_unique<TProgsform>(table);
         form->SetPosition(300, 150);
     }
 
@@ -82,7 +80,6 @@ protected:
     ApplicationTable table;
     std::unique_ptr<TProgsform> form;
     std::string folder;
-    int loads = 0;
 };
 
 std::vector<std::string> ComboItems(HWND combo) {
@@ -118,7 +115,7 @@ std::vector<std::string> ListedFiles(HWND dialog) {
 }  // namespace
 
 TEST_F(RunApplicationDialog, StartsOnRowZeroAndBrowseSetsIt) {
-    EXPECT_EQ(loads, 1);
+    // The dialog shows the table it was handed.
     EXPECT_EQ(form->keylist.Cell(1, 1), "cd.exe");
     EXPECT_FALSE(form->CheckBox1.Checked());
     const std::string picked = folder + "\\player.exe";

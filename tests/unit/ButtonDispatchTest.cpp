@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "remote/ButtonDispatch.h"
+#include "engine/ButtonDispatch.h"
 #include "remote/ReceiverPoll.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeKeyboard.h"
@@ -32,7 +32,7 @@ protected:
     }
     void Press(std::uint8_t code, const std::string& caption) {
         desktop.Caption = caption;
-        dispatch.DispatchCode(code, ReadyFlagReceiver);
+        dispatch.DispatchCode(code, ReceiverInterface::ReadyFlag);
     }
     // The text typed so far, taken from the events: only letters matter here.
     std::string Typed() const {
@@ -80,7 +80,7 @@ TEST_F(DispatchTest, ActionTable) {
         // A caption equal to the last follow's keeps the state made above.
         caseDispatch.LastCaption = "unchanged";
         caseDesktop.Caption = "unchanged";
-        caseDispatch.DispatchCode(VolumeUpReady, ReadyFlagReceiver);
+        caseDispatch.DispatchCode(VolumeUpReady, ReceiverInterface::ReadyFlag);
 
         std::string typed;
         for (const std::string& event : caseKeyboard.Events)
@@ -159,14 +159,14 @@ TEST_F(DispatchTest, CodeOfNoButtonStillFollows) {
     profiles.SetProfileKey(Power, "x");
     applications.SetProgramPath(Power, "app.exe");
     profiles.FollowCaption("nothing");
-    dispatch.DispatchCode(0xA0, ReadyFlagReceiver);  // no button has 0xA0
+    dispatch.DispatchCode(0xA0, ReceiverInterface::ReadyFlag);  // no button has 0xA0
     desktop.Caption = "Music Player";
-    dispatch.DispatchCode(0xA0, ReadyFlagReceiver);
+    dispatch.DispatchCode(0xA0, ReceiverInterface::ReadyFlag);
     EXPECT_EQ(profiles.CurrentLayout()->Name, "Player");
     EXPECT_TRUE(keyboard.Events.empty());
     EXPECT_TRUE(desktop.Launches.empty());
     // Blank has no plain code: in the plain interface its code names nothing.
-    dispatch.DispatchCode(BlankReady, PlainReceiver);
+    dispatch.DispatchCode(BlankReady, ReceiverInterface::Plain);
     EXPECT_TRUE(keyboard.Events.empty());
 }
 
@@ -174,8 +174,8 @@ TEST_F(DispatchTest, PlainInterfaceMapsByThePlainCodes) {
     applications.SetProgramPath(Power, "power.exe");
     applications.SetProgramPath(25, "left.exe");
     desktop.Caption = "x";
-    dispatch.DispatchCode(0x48, PlainReceiver);
-    dispatch.DispatchCode(0x00, PlainReceiver);
+    dispatch.DispatchCode(0x48, ReceiverInterface::Plain);
+    dispatch.DispatchCode(0x00, ReceiverInterface::Plain);
     EXPECT_EQ(desktop.Launches, (Launches{{"power.exe", ""}, {"left.exe", ""}}));
 }
 
@@ -196,7 +196,7 @@ TEST_F(DispatchTest, CaptionsAgreeingInTheirFirst79CharactersAreOneCaption) {
 
 TEST_F(DispatchTest, HeldButtonRelaunchesOnEveryAcceptedRepeat) {
     FakeReceiverLibrary library;
-    ReceiverPoll poll(library, [this](std::uint8_t code, std::uint8_t mode) { dispatch.DispatchCode(code, mode); });
+    ReceiverPoll poll(library, [this](std::uint8_t code, ReceiverInterface mode) { dispatch.DispatchCode(code, mode); });
     poll.BindReceiver();
     applications.SetProgramPath(Power, "C:\\Tools\\app.exe");
     desktop.Caption = "Desktop";

@@ -12,7 +12,7 @@ using Calls = std::vector<std::string>;
 
 struct Accepted {
     std::uint8_t Code;
-    std::uint8_t Mode;
+    ReceiverInterface Mode;
     bool operator==(const Accepted&) const = default;
 };
 
@@ -20,7 +20,7 @@ class PollTest : public ::testing::Test {
 protected:
     FakeReceiverLibrary library;
     std::vector<Accepted> accepted;
-    ReceiverPoll poll{library, [this](std::uint8_t code, std::uint8_t mode) { accepted.push_back({code, mode}); }};
+    ReceiverPoll poll{library, [this](std::uint8_t code, ReceiverInterface mode) { accepted.push_back({code, mode}); }};
 
     // Binds, then forgets the calls made by the binding.
     void BindReadyFlag() {
@@ -48,19 +48,19 @@ TEST_F(PollTest, InterfaceSelectionByExports) {
     struct Case {
         bool loads;
         ReceiverEntryPoints exports;
-        std::uint8_t mode;
+        ReceiverInterface mode;
         const char* caption;
         Calls calls;
     };
     const Case cases[] = {
-        {true, {true, true, true, true}, 1, "Telvo Remote", {"Load avertv32.dll", "Flag 0"}},
-        {true, {true, true, true, false}, 1, "Telvo Remote", {"Load avertv32.dll", "Flag 0"}},
-        {true, {false, true, false, false}, 2, "AVerMedia remote control", {"Load avertv32.dll"}},
-        {true, {true, true, false, true}, 2, "AVerMedia remote control", {"Load avertv32.dll"}},
-        {true, {false, true, true, true}, 2, "AVerMedia remote control", {"Load avertv32.dll"}},
-        {true, {true, false, true, true}, 0, "Telvo Remote: connect failed!", {"Load avertv32.dll"}},
-        {true, {false, false, false, false}, 0, "Telvo Remote: connect failed!", {"Load avertv32.dll"}},
-        {false, {true, true, true, true}, 0, "Telvo Remote: connect failed!", {"Load avertv32.dll"}},
+        {true, {true, true, true, true}, ReceiverInterface::ReadyFlag, "Telvo Remote", {"Load avertv32.dll", "Flag 0"}},
+        {true, {true, true, true, false}, ReceiverInterface::ReadyFlag, "Telvo Remote", {"Load avertv32.dll", "Flag 0"}},
+        {true, {false, true, false, false}, ReceiverInterface::Plain, "AVerMedia remote control", {"Load avertv32.dll"}},
+        {true, {true, true, false, true}, ReceiverInterface::Plain, "AVerMedia remote control", {"Load avertv32.dll"}},
+        {true, {false, true, true, true}, ReceiverInterface::Plain, "AVerMedia remote control", {"Load avertv32.dll"}},
+        {true, {true, false, true, true}, ReceiverInterface::None, "Telvo Remote: connect failed!", {"Load avertv32.dll"}},
+        {true, {false, false, false, false}, ReceiverInterface::None, "Telvo Remote: connect failed!", {"Load avertv32.dll"}},
+        {false, {true, true, true, true}, ReceiverInterface::None, "Telvo Remote: connect failed!", {"Load avertv32.dll"}},
     };
     for (const Case& c : cases) {
         FakeReceiverLibrary lib;
@@ -69,7 +69,7 @@ TEST_F(PollTest, InterfaceSelectionByExports) {
         ReceiverPoll p(lib, nullptr);
         EXPECT_STREQ(p.BindReceiver(), c.caption);
         EXPECT_EQ(p.ReceiverMode, c.mode);
-        EXPECT_EQ(p.TimerEnabled(), c.mode != 0);
+        EXPECT_EQ(p.TimerEnabled(), c.mode != ReceiverInterface::None);
         EXPECT_EQ(lib.Calls, c.calls);
     }
 }
@@ -116,7 +116,7 @@ TEST_F(PollTest, ReadyFlagReadCallsAndValidity) {
         poll.Button1Click(false);
         EXPECT_EQ(library.Calls, c.calls) << c.value;
         if (c.accepted) {
-            EXPECT_EQ(accepted, (std::vector<Accepted>{{c.code, 1}})) << c.value;
+            EXPECT_EQ(accepted, (std::vector<Accepted>{{c.code, ReceiverInterface::ReadyFlag}})) << c.value;
             EXPECT_EQ(poll.LastCode, c.code);
             EXPECT_EQ(poll.RepeatCounter, 2);  // acceptance never resets it
         } else {
@@ -164,7 +164,7 @@ TEST_F(PollTest, HeldButtonRepeatsAfterThreeTicks) {
     BindReadyFlag();
     library.Readings.assign(10, {1, 0xE3});
     EXPECT_EQ(TicksAccepting(10, false), (std::vector<int>{1, 5, 6, 7, 8, 9, 10}));
-    for (const Accepted& a : accepted) EXPECT_EQ(a, (Accepted{0xA3, 1}));
+    for (const Accepted& a : accepted) EXPECT_EQ(a, (Accepted{0xA3, ReceiverInterface::ReadyFlag}));
 }
 
 TEST_F(PollTest, DisableRepeatGivesOnePressPerHold) {
@@ -183,7 +183,7 @@ TEST_F(PollTest, SecondButtonHeldAfterDelayRepeatsAtOnce) {
     library.Readings.assign(5, {1, 0xA3});
     library.Readings.insert(library.Readings.end(), 3, {1, 0x98});
     EXPECT_EQ(TicksAccepting(8, false), (std::vector<int>{1, 5, 6, 7, 8}));
-    EXPECT_EQ(accepted.back(), (Accepted{0x98, 1}));
+    EXPECT_EQ(accepted.back(), (Accepted{0x98, ReceiverInterface::ReadyFlag}));
 }
 
 TEST_F(PollTest, PlainInterface) {
@@ -193,7 +193,7 @@ TEST_F(PollTest, PlainInterface) {
     library.Values = {0, 0x58, 0x58, 0x58, 0x78, 0x58, 0x78, 0x00, 0x00};
     EXPECT_EQ(TicksAccepting(9, false), (std::vector<int>{2, 5, 6, 7, 8}));
     EXPECT_EQ(library.Calls, Calls(9, "Get"));  // no ready check, no flag calls
-    EXPECT_EQ(accepted.back(), (Accepted{0x00, 2}));
+    EXPECT_EQ(accepted.back(), (Accepted{0x00, ReceiverInterface::Plain}));
     EXPECT_EQ(poll.RepeatCounter, 0);
 
     library.Values = {0x58, 0x58};
@@ -205,7 +205,7 @@ TEST_F(PollTest, PlainValueComparedWholeButStoredAsLowByte) {
     library.Values = {0x108, 0x108};
     EXPECT_EQ(TicksAccepting(2, false), (std::vector<int>{1, 2}));
     EXPECT_EQ(poll.LastCode, 0x08);
-    EXPECT_EQ(accepted.front(), (Accepted{0x08, 2}));
+    EXPECT_EQ(accepted.front(), (Accepted{0x08, ReceiverInterface::Plain}));
 }
 
 TEST_F(PollTest, NestedTickDuringDispatch) {
@@ -213,17 +213,17 @@ TEST_F(PollTest, NestedTickDuringDispatch) {
     BindReadyFlag();
     std::vector<Accepted> order;
     bool nested = false;
-    ReceiverPoll p(library, [&](std::uint8_t code, std::uint8_t mode) {
+    ReceiverPoll p(library, [&](std::uint8_t code, ReceiverInterface mode) {
         order.push_back({code, mode});
         if (!nested) {
             nested = true;
             p.Button1Click(false);
         }
     });
-    p.ReceiverMode = ReadyFlagReceiver;
+    p.ReceiverMode = ReceiverInterface::ReadyFlag;
     library.Readings = {{1, 0xA3}, {1, 0x98}};
     p.Button1Click(false);
-    EXPECT_EQ(order, (std::vector<Accepted>{{0xA3, 1}, {0x98, 1}}));
+    EXPECT_EQ(order, (std::vector<Accepted>{{0xA3, ReceiverInterface::ReadyFlag}, {0x98, ReceiverInterface::ReadyFlag}}));
     EXPECT_EQ(p.LastCode, 0x98);
 }
 

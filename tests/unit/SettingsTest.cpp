@@ -305,8 +305,7 @@ protected:
     RepeatSettings repeat;
 
     void Start() {
-        repeat = store.LoadSettings(profiles);
-        store.LoadApplicationTable(table);
+        repeat = store.Load(profiles, table);
     }
     std::string WrittenFor(int profileCount) {
         FakeProfileView otherView;

@@ -42,8 +42,8 @@ struct Program {
     }
     VirtualLibrary library;
     std::vector<std::string> pressed;
-    ReceiverPoll poll{library, [this](std::uint8_t code, std::uint8_t mode) {
-                          const ButtonIndex button = mode == ReadyFlagReceiver ? MapCodeReadyFlag(code) : MapCodePlain(code);
+    ReceiverPoll poll{library, [this](std::uint8_t code, ReceiverInterface mode) {
+                          const ButtonIndex button = mode == ReceiverInterface::ReadyFlag ? MapCodeReadyFlag(code) : MapCodePlain(code);
                           if (button < ButtonCount) pressed.push_back(ButtonName(button));
                       }};
 };
@@ -52,7 +52,7 @@ using Names = std::vector<std::string>;
 
 TEST(VirtualReceiver, ReadyFlagHeldButtonRepeatsAsTheProgramsFilterAllows) {
     Program program(false);
-    ASSERT_EQ(program.poll.ReceiverMode, ReadyFlagReceiver);
+    ASSERT_EQ(program.poll.ReceiverMode, ReceiverInterface::ReadyFlag);
     EXPECT_EQ(program.Ticks(2), Names{});
     program.library.Receiver.Press(VolumePlus);
     // Accepted on the first tick, swallowed on three, then on every tick.
@@ -76,7 +76,7 @@ TEST(VirtualReceiver, PressShorterThanATickIsReadOnce) {
 
 TEST(VirtualReceiver, PlainSecondPressOfTheSameButtonCountsAgain) {
     Program program(true);
-    ASSERT_EQ(program.poll.ReceiverMode, PlainReceiver);
+    ASSERT_EQ(program.poll.ReceiverMode, ReceiverInterface::Plain);
     // The idle value read at the first tick names no button, and "<" (code
     // 0) is then not taken for the program's start value.
     EXPECT_EQ(program.Ticks(1), Names{});

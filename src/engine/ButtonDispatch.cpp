@@ -1,16 +1,15 @@
-#include "remote/ButtonDispatch.h"
+#include "engine/ButtonDispatch.h"
 
 #include <string_view>
 
 #include "keys/KeyNotation.h"
 #include "keys/Sendkey2.h"
-#include "remote/ReceiverPoll.h"
 
 ButtonDispatch::ButtonDispatch(ProfileList& profiles, const ApplicationTable& applications, DesktopPort& desktop,
                                KeyboardPort& keyboard)
     : profiles_(profiles), applications_(applications), desktop_(desktop), keyboard_(keyboard) {}
 
-void ButtonDispatch::DispatchCode(std::uint8_t code, std::uint8_t receiverMode) {
+void ButtonDispatch::DispatchCode(std::uint8_t code, ReceiverInterface receiverMode) {
     // The caption is read on every press; the profile search and the refill of
     // the grid run only when it changed since the last follow.
     desktop_.ReadForegroundCaption(captionBuffer_);
@@ -20,9 +19,9 @@ void ButtonDispatch::DispatchCode(std::uint8_t code, std::uint8_t receiverMode) 
         profiles_.FollowCaption(LastCaption);
     }
 
-    const ButtonIndex button = receiverMode == ReadyFlagReceiver ? MapCodeReadyFlag(code)
-                               : receiverMode == PlainReceiver   ? MapCodePlain(code)
-                                                                 : NoButton;
+    const ButtonIndex button = receiverMode == ReceiverInterface::ReadyFlag ? MapCodeReadyFlag(code)
+                               : receiverMode == ReceiverInterface::Plain   ? MapCodePlain(code)
+                                                                            : NoButton;
     if (button >= ButtonCount) return;
 
     const tKeyLayout* current = profiles_.CurrentLayout();

@@ -10,14 +10,16 @@
 #include "config/ProfileList.h"
 #include "keys/KeyboardPort.h"
 #include "remote/DesktopPort.h"
+#include "remote/ReceiverPoll.h"
 
 class ButtonDispatch {
 public:
     ButtonDispatch(ProfileList& profiles, const ApplicationTable& applications, DesktopPort& desktop,
                    KeyboardPort& keyboard);
 
-    // One accepted code (only its low byte counts) in receiver mode 1 or 2.
-    void DispatchCode(std::uint8_t code, std::uint8_t receiverMode);
+    // One accepted code (only its low byte counts) in the interface that
+    // reported it.
+    void DispatchCode(std::uint8_t code, ReceiverInterface receiverMode);
 
     // The caption that the last profile follow saw; empty at start.
     std::string LastCaption;

@@ -1,0 +1,78 @@
+// The program without its windows: the receiver binding and the poll, the
+// dispatch of every press, the profile list, the application table and
+// remote.ini. The main window shows it and hands every action of the user to
+// it in one line; tests drive it with fake ports.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "config/ApplicationTable.h"
+#include "config/ProfileList.h"
+#include "config/Settings.h"
+#include "config/SettingsFilePort.h"
+#include "engine/ButtonDispatch.h"
+#include "keys/KeyboardPort.h"
+#include "remote/DesktopPort.h"
+#include "remote/ReceiverPoll.h"
+#include "remote/ReceiverPort.h"
+
+// What the program reaches the system through. The real program passes the
+// Win32 adapters; tests pass fakes. All of them outlive the engine.
+struct EnginePorts {
+    ReceiverLibraryPort& Receiver;
+    KeyboardPort& Keyboard;
+    DesktopPort& Desktop;
+    SettingsFilePort& Files;
+    std::string SettingsFolder;  // the folder of remote.ini, ending with its separator
+};
+
+// What the main window shows once the engine has started.
+struct StartState {
+    const char* Caption = ConnectFailedCaption;  // the outcome of the receiver binding
+    bool PollEnabled = false;                    // whether Timer1 runs
+    RepeatSettings Repeat;                       // RepCount and DisRepeat
+};
+
+class RemoteEngine {
+public:
+    // view is what the main window shows of the profile list; it outlives the
+    // engine.
+    RemoteEngine(const EnginePorts& ports, ProfileView& view);
+    RemoteEngine(const RemoteEngine&) = delete;
+    RemoteEngine& operator=(const RemoteEngine&) = delete;
+
+    // The start, in this order: the receiver library is bound (its interface
+    // chosen, the ready-flag reset), then remote.ini is read once and fills
+    // the profile list (the first profile current and shown), the
+    // application table and the repeat settings.
+    StartState Start();
+
+    // One poll tick: reads at most one code and carries out an accepted press.
+    // disableRepeat is the live state of "Disable key-repeat".
+    void Tick(bool disableRepeat);
+
+    // The close of the main window (its Close button, the tray menu's
+    // "Unload"): writes remote.ini whole with these repeat settings. Throws
+    // std::system_error when it cannot; everything stays in memory, and the
+    // program goes on.
+    void Save(const RepeatSettings& repeat);
+    // The end of the Windows session: writes remote.ini like Save, but the
+    // session ends whatever happens, so a failure is returned (its message)
+    // instead of thrown, for the window to show.
+    std::optional<std::string> EndSession(const RepeatSettings& repeat);
+
+    ProfileList& Profiles() { return profiles_; }
+    ApplicationTable& Applications() { return applications_; }
+    ReceiverInterface ReceiverMode() const { return poll_.ReceiverMode; }
+    // The state of the poll and of the dispatch, for tests.
+    const ReceiverPoll& Poll() const { return poll_; }
+    const ButtonDispatch& Dispatch() const { return dispatch_; }
+
+private:
+    SettingsStore settings_;
+    ApplicationTable applications_;
+    ProfileList profiles_;
+    ButtonDispatch dispatch_;
+    ReceiverPoll poll_;
+};

@@ -1,0 +1,196 @@
+// The program without its windows: the start-up order, presses carried out
+// from the poll, the table that the Run application dialog edits, and the
+// saves of every way out, failed ones included.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/RemoteEngine.h"
+#include "support/FakeDesktop.h"
+#include "support/FakeKeyboard.h"
+#include "support/FakeProfileView.h"
+#include "support/FakeReceiverLibrary.h"
+#include "support/FakeSettingsFile.h"
+
+namespace {
+
+const std::string Folder = "C:\\Telvo\\";
+const std::string Path = Folder + "remote.ini";
+
+// Two profiles, repeat count 4, key-repeat disabled, a program for "1".
+const char* const TwoProfiles =
+    "[Common]\r\nPrograms=2\r\nDisableRepeat=1\r\nRepeatCount=4\r\n\r\n"
+    "[Applications]\r\nEPAR=1\r\n3=C:\\Apps\\player.exe\r\n\r\n"
+    "[Prog0]\r\nProgname=Editor\r\n0=e0\r\n3=e3\r\n\r\n"
+    "[Prog1]\r\nProgname=Player\r\n0=p0\r\n34=p34\r\n\r\n";
+
+constexpr std::int32_t ButtonOneReady = 0x98, TvFmReady = 0xA3;
+
+// A settings file whose reads land in the receiver's call list, so that one
+// list shows the order of the two.
+class OrderedSettingsFile : public FakeSettingsFile {
+public:
+    explicit OrderedSettingsFile(std::vector<std::string>& calls) : calls_(calls) {}
+    std::optional<std::string> ReadWholeFile(const std::string& path) override {
+        calls_.push_back("Read " + path);
+        return FakeSettingsFile::ReadWholeFile(path);
+    }
+
+private:
+    std::vector<std::string>& calls_;
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    FakeReceiverLibrary receiver;
+    FakeKeyboard keyboard;
+    FakeDesktop desktop;
+    OrderedSettingsFile files{receiver.Calls};
+    FakeProfileView view;
+    RemoteEngine engine{EnginePorts{receiver, keyboard, desktop, files, Folder}, view};
+
+    // The letters typed so far, from the key presses.
+    std::string Typed() const {
+        std::string text;
+        for (const std::string& event : keyboard.Events)
+            if (event.rfind("down ", 0) == 0) {
+                const int key = std::stoi(event.substr(5));
+                if (key >= 'A' && key <= 'Z') text += static_cast<char>(key - 'A' + 'a');
+                if (key >= '0' && key <= '9') text += static_cast<char>(key);
+            }
+        return text;
+    }
+    // One press of a ready-flag code, then the tick that finds the button
+    // released.
+    void Press(std::int32_t code) {
+        receiver.Readings.push_back({1, code});
+        engine.Tick(false);
+        engine.Tick(false);
+    }
+    std::string Saved() const { return files.Files.at(Path); }
+};
+
+TEST_F(EngineTest, StartBindsTheReceiverThenReadsTheSettingsOnce) {
+    files.Files[Path] = TwoProfiles;
+    const StartState start = engine.Start();
+
+    EXPECT_EQ(receiver.Calls, (std::vector<std::string>{"Load avertv32.dll", "Flag 0", "Read " + Path}));
+    EXPECT_STREQ(start.Caption, "Telvo Remote");
+    EXPECT_TRUE(start.PollEnabled);
+    EXPECT_EQ(start.Repeat, (RepeatSettings{4, true}));
+    EXPECT_EQ(engine.ReceiverMode(), ReceiverInterface::ReadyFlag);
+
+    // The list, the table and the view all come from that one reading.
+    EXPECT_EQ(view.Entries, (std::vector<std::string>{"Editor", "Player"}));
+    EXPECT_EQ(view.Selected, 0);
+    EXPECT_EQ(view.Column[3], "e3");
+    ASSERT_NE(engine.Profiles().CurrentLayout(), nullptr);
+    EXPECT_EQ(engine.Profiles().CurrentLayout()->Name, "Editor");
+    EXPECT_EQ(engine.Applications().ProgramPath(3), "C:\\Apps\\player.exe");
+    EXPECT_TRUE(engine.Applications().LaunchWhileProfile);
+}
+
+TEST_F(EngineTest, WithoutAReceiverEverythingElseStarts) {
+    receiver.Loads = false;
+    files.Files[Path] = TwoProfiles;
+    const StartState start = engine.Start();
+    EXPECT_STREQ(start.Caption, "Telvo Remote: connect failed!");
+    EXPECT_FALSE(start.PollEnabled);
+    EXPECT_EQ(view.Entries.size(), 2u);
+    EXPECT_EQ(engine.Applications().ProgramPath(3), "C:\\Apps\\player.exe");
+}
+
+TEST_F(EngineTest, WithoutAFileTheDefaultsStart) {
+    const StartState start = engine.Start();
+    EXPECT_EQ(start.Repeat, (RepeatSettings{5, false}));
+    EXPECT_TRUE(view.Entries.empty());
+    EXPECT_EQ(engine.Profiles().CurrentLayout(), nullptr);
+}
+
+TEST_F(EngineTest, TicksCarryOutPressesInTheProgramInFront) {
+    files.Files[Path] = TwoProfiles;
+    engine.Start();
+    desktop.Caption = "Music Player - track 3";
+    Press(TvFmReady);
+    EXPECT_EQ(Typed(), "p0");
+    EXPECT_EQ(view.Selected, 1);
+    EXPECT_EQ(engine.Dispatch().LastCaption, "Music Player - track 3");
+
+    // No profile in the caption: the table's program for "1" starts.
+    desktop.Caption = "Calculator";
+    Press(ButtonOneReady);
+    EXPECT_EQ(desktop.Launches, (std::vector<std::pair<std::string, std::string>>{
+                                    {"C:\\Apps\\player.exe", "C:\\Apps\\"}}));
+}
+
+TEST_F(EngineTest, TheRunDialogsTableIsWhatPressesAndTheSaveUse) {
+    engine.Start();
+    // What the dialog writes into the table counts at the very next press.
+    engine.Applications().SetProgramPath(3, "C:\\Tools\\new.exe");
+    desktop.Caption = "Calculator";
+    Press(ButtonOneReady);
+    ASSERT_EQ(desktop.Launches.size(), 1u);
+    EXPECT_EQ(desktop.Launches[0].first, "C:\\Tools\\new.exe");
+
+    engine.Applications().LaunchWhileProfile = true;
+    engine.Save(RepeatSettings{});
+    EXPECT_NE(Saved().find("EPAR=1\r\n0=\r\n1=\r\n2=\r\n3=C:\\Tools\\new.exe\r\n"), std::string::npos);
+}
+
+TEST_F(EngineTest, EveryWayOutSavesEverythingWithTheRepeatSettings) {
+    // The Close button and "Unload" save; so does the end of the session.
+    struct Case {
+        const char* wayOut;
+        bool endOfSession;
+    };
+    for (const Case c : {Case{"close", false}, Case{"end of session", true}}) {
+        FakeReceiverLibrary caseReceiver;
+        FakeSettingsFile caseFiles;
+        FakeProfileView caseView;
+        RemoteEngine caseEngine(EnginePorts{caseReceiver, keyboard, desktop, caseFiles, Folder}, caseView);
+        caseFiles.Files[Path] = TwoProfiles;
+        caseEngine.Start();
+        caseEngine.Profiles().AddProfile("Browser");
+        caseEngine.Profiles().SetProfileKey(7, "_F5_");
+        const RepeatSettings repeat{12, false};
+        if (c.endOfSession) {
+            EXPECT_EQ(caseEngine.EndSession(repeat), std::nullopt) << c.wayOut;
+        } else {
+            caseEngine.Save(repeat);
+        }
+        EXPECT_EQ(caseFiles.Files[Path],
+                  SettingsFileText(caseEngine.Profiles(), caseEngine.Applications(), repeat))
+            << c.wayOut;
+        EXPECT_NE(caseFiles.Files[Path].find("RepeatCount=12\r\n"), std::string::npos) << c.wayOut;
+        EXPECT_NE(caseFiles.Files[Path].find("[Prog2]\r\nProgname=Browser\r\n"), std::string::npos) << c.wayOut;
+    }
+}
+
+TEST_F(EngineTest, AFailedSaveLosesNothingAndCanBeMadeAgain) {
+    files.Files[Path] = TwoProfiles;
+    engine.Start();
+    engine.Profiles().AddProfile("Browser");
+    files.FailReplaceWith = std::make_error_code(std::errc::no_space_on_device);
+
+    // The close reports it and the program goes on with everything in memory.
+    EXPECT_THROW(engine.Save(RepeatSettings{4, true}), std::system_error);
+    EXPECT_EQ(Saved(), TwoProfiles);
+    EXPECT_EQ(engine.Profiles().ProfileCount(), 3);
+
+    // The end of the session cannot be refused: the failure comes back to be
+    // shown instead.
+    const std::optional<std::string> failure = engine.EndSession(RepeatSettings{4, true});
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_NE(failure->find("Cannot save " + Path), std::string::npos) << *failure;
+    EXPECT_EQ(Saved(), TwoProfiles);
+
+    // Once the cause is gone, the next close saves it all.
+    files.FailReplaceWith = {};
+    engine.Save(RepeatSettings{4, true});
+    EXPECT_NE(Saved().find("Programs=3\r\n"), std::string::npos);
+    EXPECT_NE(Saved().find("Progname=Browser\r\n"), std::string::npos);
+}
+
+}  // namespace
