@@ -10,8 +10,40 @@ ButtonDispatch::ButtonDispatch(ProfileList& profiles, const ApplicationTable& ap
     : profiles_(profiles), applications_(applications), desktop_(desktop), keyboard_(keyboard) {}
 
 void ButtonDispatch::DispatchCode(std::uint8_t code, ReceiverInterface receiverMode) {
-    // The caption is read on every press; the profile search and the refill of
-    // the grid run only when it changed since the last follow.
+    if (carryingOut_) {
+        // Typing lets messages run, so a poll tick can land here in the middle
+        // of a sequence: the press waits, never types inside it.
+        if (waitingCount_ < MaxWaitingPresses) {
+            waiting_[(firstWaiting_ + waitingCount_) % MaxWaitingPresses] = Press{code, receiverMode};
+            ++waitingCount_;
+        }
+        return;
+    }
+    // A press that throws takes the presses waiting for it along; the next
+    // code starts afresh.
+    struct Done {
+        ButtonDispatch& dispatch;
+        ~Done() {
+            dispatch.carryingOut_ = false;
+            dispatch.waitingCount_ = 0;
+        }
+    } done{*this};
+    carryingOut_ = true;
+    CarryOut(Press{code, receiverMode});
+    while (waitingCount_ > 0) {
+        const Press next = waiting_[firstWaiting_];
+        firstWaiting_ = (firstWaiting_ + 1) % MaxWaitingPresses;
+        --waitingCount_;
+        CarryOut(next);
+    }
+}
+
+void ButtonDispatch::CarryOut(Press press) {
+    const std::uint8_t code = press.Code;
+    const ReceiverInterface receiverMode = press.ReceiverMode;
+    // The caption is read on every press, when it is carried out: the keys go
+    // to the window in front then. The profile search and the refill of the
+    // grid run only when it changed since the last follow.
     desktop_.ReadForegroundCaption(captionBuffer_);
     const std::string_view caption(captionBuffer_);
     if (caption != LastCaption && profiles_.FirstLayout() != nullptr) {
@@ -27,7 +59,7 @@ void ButtonDispatch::DispatchCode(std::uint8_t code, ReceiverInterface receiverM
     const tKeyLayout* current = profiles_.CurrentLayout();
     if (current != nullptr && !current->Keys[button].empty()) {
         // The expansion is this press's own copy: while it is typed, messages
-        // run, and a nested press may change or delete the profile.
+        // run, and a handler may change or delete the profile.
         SendKeySequence(keyboard_, ExpandKeyTokens(current->Keys[button]));
         return;
     }

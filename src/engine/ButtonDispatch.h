@@ -3,6 +3,8 @@
 // current profile's key sequence for it, or launches the button's program.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -18,13 +20,32 @@ public:
                    KeyboardPort& keyboard);
 
     // One accepted code (only its low byte counts) in the interface that
-    // reported it.
+    // reported it. A code that arrives while an earlier press is being carried
+    // out (from a poll tick that runs while its keys are typed) waits and is
+    // carried out after it, in order; at most MaxWaitingPresses wait, and
+    // codes beyond them are dropped.
     void DispatchCode(std::uint8_t code, ReceiverInterface receiverMode);
+
+    static constexpr std::size_t MaxWaitingPresses = 8;
 
     // The caption that the last profile follow saw; empty at start.
     std::string LastCaption;
 
 private:
+    struct Press {
+        std::uint8_t Code;
+        ReceiverInterface ReceiverMode;
+    };
+
+    // What one press does: caption read, profile follow, typing or launch.
+    void CarryOut(Press press);
+
+    // Presses waiting for the one being carried out, oldest first, in a ring.
+    std::array<Press, MaxWaitingPresses> waiting_{};
+    std::size_t firstWaiting_ = 0;
+    std::size_t waitingCount_ = 0;
+    bool carryingOut_ = false;
+
     ProfileList& profiles_;
     const ApplicationTable& applications_;
     DesktopPort& desktop_;

@@ -1,6 +1,7 @@
 // Port to the system's keyboard services and the message pump of the
 // user-interface thread. The Win32 adapter calls VkKeyScanA, MapVirtualKeyA,
-// keybd_event and SendInput; tests use a fake that records every event.
+// ToUnicodeEx, GetKeyState, IsDBCSLeadByte, keybd_event and SendInput; tests
+// use a fake that records every event.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,12 @@
 // Flags of a key event: a press has none, a release has KeyEventKeyUp (the
 // value of KEYEVENTF_KEYUP).
 inline constexpr std::uint32_t KeyEventKeyUp = 2;
+
+// What CharacterOfKey answers besides a character: the key is a dead key (it
+// types nothing itself and changes the next key's character), or it types no
+// single-byte character of the ANSI code page.
+inline constexpr int KeyTypesDeadKey = -1;
+inline constexpr int KeyTypesNoCharacter = -2;
 
 class KeyboardPort {
 public:
@@ -19,12 +26,23 @@ public:
     virtual std::uint16_t KeyForCharacter(std::uint8_t character) = 0;
     // MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC): the key's scan code, 0 if none.
     virtual std::uint32_t ScanCodeForKey(std::uint8_t virtualKey) = 0;
+    // What the key types on the current layout with or without Shift, with
+    // Caps Lock on or off and no other modifier: the character's ANSI byte,
+    // KeyTypesDeadKey or KeyTypesNoCharacter. Leaves no dead key pending.
+    virtual int CharacterOfKey(std::uint8_t virtualKey, bool shift, bool capsLock) = 0;
+    // Whether Caps Lock is on (its toggle state as this thread sees it).
+    virtual bool CapsLockOn() = 0;
+    // Whether the byte starts a double-byte character in the ANSI code page.
+    virtual bool IsLeadByte(std::uint8_t byte) = 0;
     // keybd_event(virtualKey, scanCode, flags, 0): one press or release into the
     // system's input stream.
     virtual void SendKeyEvent(std::uint8_t virtualKey, std::uint8_t scanCode, std::uint32_t flags) = 0;
     // Press and release of the character itself, whatever the layout: the
     // ANSI byte converted to its UTF-16 unit, sent with KEYEVENTF_UNICODE.
     virtual void SendCharacterEvent(std::uint8_t character) = 0;
+    // The same for a double-byte character. Sends nothing and returns false
+    // when the two bytes form no character.
+    virtual bool SendCharacterEvent(std::uint8_t leadByte, std::uint8_t trailByte) = 0;
     // Handles every message waiting for the user-interface thread and returns
     // when the queue is empty. Handlers run inside this call.
     virtual void DispatchWaitingMessages() = 0;

@@ -1,9 +1,37 @@
 #include "keys/Sendkey2.h"
 
+#include <array>
+
 namespace {
 
 constexpr std::uint8_t ShiftStateCtrlOrAlt = 2 | 4;
 constexpr std::uint8_t NoVirtualKey = 0xFF;
+constexpr std::uint8_t ShiftKey = ModifierKeys[0];
+constexpr std::uint8_t HeldShiftOnly = 1;  // HeldModifiers with only Shift down
+
+// What one call keeps besides its position in the steps.
+struct CallState {
+    // One flag for all three modifiers: it follows the last modifier step.
+    bool ModifierHeld = false;
+    // The modifiers that this call's own steps hold down, one bit per entry
+    // of ModifierKeys.
+    std::uint8_t HeldModifiers = 0;
+    // Caps Lock as the call found it. The call never changes it, so it is as
+    // the user left it whenever the typing stops, even if the program is ended
+    // in the middle of a sequence.
+    bool CapsLock = false;
+    // How each character goes out while no modifier step holds a modifier,
+    // worked out at its first occurrence in the call (see PlanCharacter).
+    std::array<std::uint16_t, 256> Plans{};
+};
+
+// A character's plan: a key, with or without the automatic Shift, or the
+// character event. Zero means not worked out yet.
+enum : std::uint16_t {
+    PlannedKey = 0x100,  // with the virtual key in the low byte
+    PlannedShift = 0x200,
+    PlannedCharacterEvent = 0x400,
+};
 
 // Press and release of one key, wrapped in the automatic Shift if asked.
 void TypeKey(KeyboardPort& keyboard, std::uint8_t virtualKey, bool withShift) {
@@ -15,12 +43,17 @@ void TypeKey(KeyboardPort& keyboard, std::uint8_t virtualKey, bool withShift) {
 }
 
 // A key step, by the value of its internal key code.
-void SendKeyCode(KeyboardPort& keyboard, std::uint8_t keyCode, bool& ModifierHeld) {
+void SendKeyCode(KeyboardPort& keyboard, std::uint8_t keyCode, CallState& state) {
     if (keyCode >= KeyCodeShiftDown) {
         const int modifierStep = keyCode - KeyCodeShiftDown;
-        const std::uint8_t virtualKey = ModifierKeys[modifierStep / 2];
+        const int modifier = modifierStep / 2;
+        const std::uint8_t virtualKey = ModifierKeys[modifier];
         const bool press = modifierStep % 2 == 0;
-        ModifierHeld = press;
+        state.ModifierHeld = press;
+        if (press)
+            state.HeldModifiers = static_cast<std::uint8_t>(state.HeldModifiers | 1 << modifier);
+        else
+            state.HeldModifiers = static_cast<std::uint8_t>(state.HeldModifiers & ~(1 << modifier));
         const auto scanCode = static_cast<std::uint8_t>(keyboard.ScanCodeForKey(virtualKey));
         keyboard.SendKeyEvent(virtualKey, scanCode, ModifierEventFlags[press ? 1 : 0]);
     } else if (keyCode >= KeyCodeHome) {
@@ -32,40 +65,102 @@ void SendKeyCode(KeyboardPort& keyboard, std::uint8_t keyCode, bool& ModifierHel
     } else {
         // No token makes these values; a character as the layout types it.
         const std::uint16_t key = keyboard.KeyForCharacter(keyCode);
-        TypeKey(keyboard, static_cast<std::uint8_t>(key & 0xFF), !ModifierHeld && (key >> 8) != 0);
+        TypeKey(keyboard, static_cast<std::uint8_t>(key & 0xFF), !state.ModifierHeld && (key >> 8) != 0);
     }
 }
 
-// A character of the user's text. Control bytes go out as the virtual key of
-// the same number. Other characters go through the layout; those it types
-// only with Ctrl or Alt (AltGr), and those it cannot type at all, are sent as
-// the character itself, since Shift would type a different one.
-void SendCharacter(KeyboardPort& keyboard, std::uint8_t character, bool ModifierHeld) {
+// With Caps Lock on, a Shift that the sequence holds types the other case on
+// the keys Caps Lock acts on. Such a key is typed with that Shift lifted for
+// it when that gives what Shift gives without Caps Lock.
+bool CapsLockReversesHeldShift(KeyboardPort& keyboard, std::uint8_t virtualKey) {
+    const int shifted = keyboard.CharacterOfKey(virtualKey, true, false);
+    return keyboard.CharacterOfKey(virtualKey, true, true) != shifted &&
+           keyboard.CharacterOfKey(virtualKey, false, true) == shifted;
+}
+
+void TypeKeyWithHeldShiftLifted(KeyboardPort& keyboard, std::uint8_t virtualKey) {
+    const auto shiftScanCode = static_cast<std::uint8_t>(keyboard.ScanCodeForKey(ShiftKey));
+    const auto scanCode = static_cast<std::uint8_t>(keyboard.ScanCodeForKey(virtualKey));
+    keyboard.SendKeyEvent(ShiftKey, shiftScanCode, KeyEventKeyUp);
+    keyboard.SendKeyEvent(virtualKey, scanCode, 0);
+    keyboard.SendKeyEvent(virtualKey, scanCode, KeyEventKeyUp);
+    keyboard.SendKeyEvent(ShiftKey, shiftScanCode, 0);
+}
+
+// How a character of 32 or more goes out while no modifier is held: through
+// the key the layout names, but only when that key types exactly this
+// character now. Not a key that needs Ctrl or Alt (AltGr), where Shift would
+// type another one; not a dead key, which would combine with the next
+// character; and with Caps Lock on, with Shift given or left out as Caps Lock
+// requires. Every other character is sent as the character itself.
+std::uint16_t PlanCharacter(KeyboardPort& keyboard, std::uint8_t character, bool capsLock) {
+    const std::uint16_t key = keyboard.KeyForCharacter(character);
+    const auto virtualKey = static_cast<std::uint8_t>(key & 0xFF);
+    const auto shiftState = static_cast<std::uint8_t>(key >> 8);
+    if (virtualKey == NoVirtualKey || (shiftState & ShiftStateCtrlOrAlt) != 0) return PlannedCharacterEvent;
+    const bool shift = shiftState != 0;
+    if (keyboard.CharacterOfKey(virtualKey, shift, capsLock) == character)
+        return static_cast<std::uint16_t>(PlannedKey | (shift ? PlannedShift : 0) | virtualKey);
+    if (capsLock && keyboard.CharacterOfKey(virtualKey, !shift, true) == character)
+        return static_cast<std::uint16_t>(PlannedKey | (shift ? 0 : PlannedShift) | virtualKey);
+    return PlannedCharacterEvent;
+}
+
+// A single-byte character of the user's text. Control bytes go out as the
+// virtual key of the same number.
+void SendCharacter(KeyboardPort& keyboard, std::uint8_t character, CallState& state) {
     if (character < 32) {
         TypeKey(keyboard, character, false);
         return;
     }
-    const std::uint16_t key = keyboard.KeyForCharacter(character);
-    const auto virtualKey = static_cast<std::uint8_t>(key & 0xFF);
-    const auto shiftState = static_cast<std::uint8_t>(key >> 8);
-    if (virtualKey == NoVirtualKey || ((shiftState & ShiftStateCtrlOrAlt) != 0 && !ModifierHeld)) {
-        keyboard.SendCharacterEvent(character);
+    if (state.ModifierHeld) {
+        // While a modifier step holds a modifier down, the plain key goes out,
+        // or the character itself when the layout has no key for it.
+        const auto virtualKey = static_cast<std::uint8_t>(keyboard.KeyForCharacter(character) & 0xFF);
+        if (virtualKey == NoVirtualKey)
+            keyboard.SendCharacterEvent(character);
+        else if (state.CapsLock && state.HeldModifiers == HeldShiftOnly && CapsLockReversesHeldShift(keyboard, virtualKey))
+            TypeKeyWithHeldShiftLifted(keyboard, virtualKey);
+        else
+            TypeKey(keyboard, virtualKey, false);
         return;
     }
-    // While a modifier step holds a modifier down, the plain key goes out.
-    TypeKey(keyboard, virtualKey, !ModifierHeld && shiftState != 0);
+    std::uint16_t& plan = state.Plans[character];
+    if (plan == 0) plan = PlanCharacter(keyboard, character, state.CapsLock);
+    if (plan == PlannedCharacterEvent)
+        keyboard.SendCharacterEvent(character);
+    else
+        TypeKey(keyboard, static_cast<std::uint8_t>(plan & 0xFF), (plan & PlannedShift) != 0);
+}
+
+// Double-byte code pages: lead bytes lie at 0x81 and above in all of them.
+bool IsLeadByte(KeyboardPort& keyboard, KeyStep step) {
+    return step.Kind == KeyStepKind::Text && step.Value >= 0x80 && keyboard.IsLeadByte(step.Value);
 }
 
 }  // namespace
 
 void SendKeySequence(KeyboardPort& keyboard, ExpandedSequence sequence) {
-    // One flag for all three modifiers: it follows the last modifier step.
-    bool ModifierHeld = false;
-    for (const KeyStep step : sequence) {
-        if (step.Kind == KeyStepKind::Key)
-            SendKeyCode(keyboard, step.Value, ModifierHeld);
-        else
-            SendCharacter(keyboard, step.Value, ModifierHeld);
+    if (sequence.empty()) return;
+    CallState state;
+    state.CapsLock = keyboard.CapsLockOn();
+    const std::size_t count = sequence.size();
+    for (std::size_t at = 0; at < count; ++at) {
+        const KeyStep step = sequence[at];
+        if (step.Kind == KeyStepKind::Key) {
+            SendKeyCode(keyboard, step.Value, state);
+        } else if (IsLeadByte(keyboard, step)) {
+            // A double-byte character is one step made of two: the lead byte
+            // and the text byte after it. A lead byte without one (at the end,
+            // before a key, or with a byte that forms no character with it)
+            // types nothing.
+            const bool paired = at + 1 < count && sequence[at + 1].Kind == KeyStepKind::Text &&
+                                keyboard.SendCharacterEvent(step.Value, sequence[at + 1].Value);
+            if (!paired) continue;
+            ++at;
+        } else {
+            SendCharacter(keyboard, step.Value, state);
+        }
         keyboard.DispatchWaitingMessages();
     }
 }

@@ -23,7 +23,10 @@ inline constexpr std::uint8_t AutomaticShiftKey = 16;
 inline constexpr std::uint8_t AutomaticShiftScanCode = 42;
 
 // Sends every step of the sequence, in order, and lets waiting messages run
-// after each one. A message handled there may call SendKeySequence again: the
+// after each one. Every character arrives as itself whatever the state of
+// Caps Lock (which is never touched) and whether or not the layout types it
+// through a dead key; a double-byte character of the ANSI code page is one
+// character. A message handled in a yield may call SendKeySequence again: the
 // nested call types its whole sequence first, and this call then goes on with
 // its own copy of the steps and its own ModifierHeld. Nothing is released at
 // the end. Allocates nothing on the heap.

@@ -1,17 +1,35 @@
 // The keyboard port over the Win32 keyboard services: VkKeyScanA,
-// MapVirtualKeyA, keybd_event, SendInput for character events, and the
-// message pump of the calling (user-interface) thread.
+// MapVirtualKeyA, ToUnicodeEx, GetKeyState, IsDBCSLeadByte, keybd_event,
+// SendInput for character events, and the message pump of the calling
+// (user-interface) thread.
 #pragma once
+
+#include <array>
+#include <cstdint>
 
 #include "keys/KeyboardPort.h"
 
 class Win32Keyboard : public KeyboardPort {
 public:
+    Win32Keyboard();
+
     std::uint16_t KeyForCharacter(std::uint8_t character) override;
     std::uint32_t ScanCodeForKey(std::uint8_t virtualKey) override;
+    // Asks ToUnicodeEx once per key, Shift and Caps Lock state of a layout and
+    // keeps the answer while the thread's layout stays the same (a question
+    // costs a millisecond under Wine).
+    int CharacterOfKey(std::uint8_t virtualKey, bool shift, bool capsLock) override;
+    bool CapsLockOn() override;
+    bool IsLeadByte(std::uint8_t byte) override;
     void SendKeyEvent(std::uint8_t virtualKey, std::uint8_t scanCode, std::uint32_t flags) override;
     void SendCharacterEvent(std::uint8_t character) override;
+    bool SendCharacterEvent(std::uint8_t leadByte, std::uint8_t trailByte) override;
     // A WM_QUIT taken from the queue is posted again and ends the pump, so the
     // message loop still sees it.
     void DispatchWaitingMessages() override;
+
+private:
+    static constexpr std::int16_t NotAsked = -3;
+    void* layout_ = nullptr;  // the HKL whose answers characters_ holds
+    std::array<std::int16_t, 256 * 4> characters_;
 };

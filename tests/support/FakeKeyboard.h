@@ -13,19 +13,46 @@
 
 class FakeKeyboard : public KeyboardPort {
 public:
-    FakeKeyboard() : Layout(UnitedStatesLayout()), ScanCodes(UnitedStatesScanCodes()) {}
+    FakeKeyboard() : Layout(UnitedStatesLayout()), ScanCodes(UnitedStatesScanCodes()) {
+        Typed.fill(KeyTypesNoCharacter);
+        for (int character = 32; character < 256; ++character)
+            if (Layout[character] < 0x200) Typed[Layout[character]] = character;
+    }
 
-    // VkKeyScanA answers by character; tests may change entries.
+    // VkKeyScanA answers by character; tests may change entries (SetKey
+    // changes both directions).
     std::array<std::uint16_t, 256> Layout;
+    // What each key types: index virtual key + 256 with Shift, value as
+    // CharacterOfKey answers without Caps Lock. Caps Lock acts as Shift on the
+    // letter keys 65 to 90.
+    std::array<int, 512> Typed;
     // MapVirtualKeyA(vk, 0) answers by virtual key.
     std::array<std::uint8_t, 256> ScanCodes;
-    // What happened, in order: "down 65 30", "up 65 30", "char 228", "yield".
+    bool CapsLock = false;
+    // Lead bytes of a double-byte code page; none by default. A pair forms a
+    // character when its trail byte is 0x40 or more.
+    std::array<bool, 256> LeadBytes{};
+    // What happened, in order: "down 65 30", "up 65 30", "char 228",
+    // "char 147 250", "yield".
     std::vector<std::string> Events;
     // Runs inside each yield, after "yield" is recorded.
     std::function<void()> OnYield;
 
+    // The key (virtual key, 0x100 for Shift) types the character.
+    void SetKey(std::uint8_t character, std::uint16_t key) {
+        Layout[character] = key;
+        if (key < 0x200) Typed[key] = character;
+    }
+    void SetDeadKey(std::uint16_t key) { Typed[key] = KeyTypesDeadKey; }
+
     std::uint16_t KeyForCharacter(std::uint8_t character) override { return Layout[character]; }
     std::uint32_t ScanCodeForKey(std::uint8_t virtualKey) override { return ScanCodes[virtualKey]; }
+    int CharacterOfKey(std::uint8_t virtualKey, bool shift, bool capsLock) override {
+        const bool letter = virtualKey >= 'A' && virtualKey <= 'Z';
+        return Typed[virtualKey + ((shift != (capsLock && letter)) ? 256 : 0)];
+    }
+    bool CapsLockOn() override { return CapsLock; }
+    bool IsLeadByte(std::uint8_t byte) override { return LeadBytes[byte]; }
     void SendKeyEvent(std::uint8_t virtualKey, std::uint8_t scanCode, std::uint32_t flags) override {
         const char* kind = flags == 0 ? "down" : flags == KeyEventKeyUp ? "up" : "flags";
         std::string event = std::string(kind) + " " + std::to_string(virtualKey) + " " + std::to_string(scanCode);
@@ -34,6 +61,11 @@ public:
     }
     void SendCharacterEvent(std::uint8_t character) override {
         Events.push_back("char " + std::to_string(character));
+    }
+    bool SendCharacterEvent(std::uint8_t leadByte, std::uint8_t trailByte) override {
+        if (trailByte < 0x40) return false;
+        Events.push_back("char " + std::to_string(leadByte) + " " + std::to_string(trailByte));
+        return true;
     }
     void DispatchWaitingMessages() override {
         Events.push_back("yield");

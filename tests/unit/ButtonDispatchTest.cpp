@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,16 +15,31 @@ namespace {
 
 using Launches = std::vector<std::pair<std::string, std::string>>;
 
-constexpr std::uint8_t TvFmReady = 0xA3, PowerReady = 0xA7, VolumeUpReady = 0x8E, BlankReady = 0x9C;
-constexpr std::uint8_t Power = 2, VolumeUp = 27;
+constexpr std::uint8_t TvFmReady = 0xA3, PowerReady = 0xA7, VolumeUpReady = 0x8E, BlankReady = 0x9C,
+                       ButtonOneReady = 0x98;
+constexpr std::uint8_t Power = 2, ButtonOne = 3, VolumeUp = 27;
+
+// Launches noted among the keyboard's events, so that one list shows the
+// order of the two.
+class LaunchingDesktop : public FakeDesktop {
+public:
+    explicit LaunchingDesktop(FakeKeyboard& keyboard) : keyboard_(keyboard) {}
+    void Launch(const std::string& file, const std::string& directory) override {
+        FakeDesktop::Launch(file, directory);
+        keyboard_.Events.push_back("launch " + file);
+    }
+
+private:
+    FakeKeyboard& keyboard_;
+};
 
 class DispatchTest : public ::testing::Test {
 protected:
     FakeProfileView view;
     ProfileList profiles{view};
     ApplicationTable applications;
-    FakeDesktop desktop;
     FakeKeyboard keyboard;
+    LaunchingDesktop desktop{keyboard};
     ButtonDispatch dispatch{profiles, applications, desktop, keyboard};
 
     // Adds profiles by name; the last one added is current.
@@ -34,13 +50,16 @@ protected:
         desktop.Caption = caption;
         dispatch.DispatchCode(code, ReceiverInterface::ReadyFlag);
     }
-    // The text typed so far, taken from the events: only letters matter here.
+    // The text typed so far, taken from the events: only letters matter here,
+    // and programs launched are shown in brackets.
     std::string Typed() const {
         std::string text;
         for (const std::string& event : keyboard.Events)
             if (event.rfind("down ", 0) == 0) {
                 const int key = std::stoi(event.substr(5));
                 if (key >= 'A' && key <= 'Z') text += static_cast<char>(key - 'A' + 'a');
+            } else if (event.rfind("launch ", 0) == 0) {
+                text += "[" + event.substr(7) + "]";
             }
         return text;
     }
@@ -205,25 +224,68 @@ TEST_F(DispatchTest, HeldButtonRelaunchesOnEveryAcceptedRepeat) {
     EXPECT_EQ(desktop.Launches.size(), 3u);  // ticks 1, 5 and 6
 }
 
-TEST_F(DispatchTest, NestedPressDuringTypingCannotDisturbTheOuterSequence) {
-    // The outer press types "abc" from profile Player. At its first yield a
-    // nested press comes from another window: it follows Editor, types "x",
-    // and deletes Player, whose sequence the outer press is typing.
+TEST_F(DispatchTest, APressDuringTypingWaitsForTheWholeSequence) {
+    // The press types "abc" from profile Player. At its first yield a poll
+    // tick accepts a press from another window and the user deletes Player,
+    // whose sequence is being typed. The second press waits: it follows
+    // Editor and types "x" once "abc" is out.
     AddProfiles({"Player", "Editor"});
     profiles.SetProfileKey(VolumeUp, "x");
     profiles.SelectProfile(0);
     profiles.SetProfileKey(VolumeUp, "abc");
-    bool nested = false;
+    bool delivered = false;
     keyboard.OnYield = [&] {
-        if (nested) return;
-        nested = true;
+        if (delivered) return;
+        delivered = true;
         Press(VolumeUpReady, "Text Editor");
         profiles.DeleteProfile(0);
+        EXPECT_EQ(Typed(), "a");
     };
     Press(VolumeUpReady, "Music Player");
-    EXPECT_EQ(Typed(), "axbc");
+    EXPECT_EQ(Typed(), "abcx");
     EXPECT_EQ(profiles.ProfileCount(), 1);
     EXPECT_EQ(dispatch.LastCaption, "Text Editor");
+}
+
+TEST_F(DispatchTest, PressesDuringTypingAreCarriedOutAfterItInOrderLaunchesToo) {
+    // Ctrl held by the first sequence must not reach the later ones either.
+    AddProfiles({"Player"});
+    profiles.SetProfileKey(VolumeUp, "_CTRLDN_ab_CTRLUP_");
+    profiles.SetProfileKey(ButtonOne, "wq");
+    applications.LaunchWhileProfile = true;
+    applications.SetProgramPath(Power, "power.exe");
+    // Presses of 1, Power and Volume + arrive at the first three yields.
+    const std::uint8_t arriving[] = {ButtonOneReady, PowerReady, VolumeUpReady};
+    std::size_t yields = 0;
+    keyboard.OnYield = [&] {
+        const std::size_t yield = yields++;
+        if (yield < std::size(arriving)) Press(arriving[yield], "Music Player");
+    };
+    Press(VolumeUpReady, "Music Player");
+    EXPECT_EQ(Typed(), "abwq[power.exe]ab");
+    // Each sequence whole: Ctrl down, its keys, Ctrl up; "wq" between them.
+    std::vector<std::string> modifiers;
+    for (const std::string& event : keyboard.Events)
+        if (event == "down 17 29" || event == "up 17 29" || event == "down 87 17") modifiers.push_back(event);
+    EXPECT_EQ(modifiers, (std::vector<std::string>{"down 17 29", "up 17 29", "down 87 17", "down 17 29", "up 17 29"}));
+}
+
+TEST_F(DispatchTest, AtMostEightPressesWaitAndTheRestAreDropped) {
+    AddProfiles({"Player"});
+    profiles.SetProfileKey(VolumeUp, "abc");
+    profiles.SetProfileKey(ButtonOne, "x");
+    bool delivered = false;
+    keyboard.OnYield = [&] {
+        if (delivered) return;
+        delivered = true;
+        for (int press = 0; press < 20; ++press) Press(ButtonOneReady, "Music Player");
+    };
+    Press(VolumeUpReady, "Music Player");
+    EXPECT_EQ(Typed(), "abc" + std::string(ButtonDispatch::MaxWaitingPresses, 'x'));
+    // Once they are done, a press is carried out at once again.
+    keyboard.Events.clear();
+    Press(ButtonOneReady, "Music Player");
+    EXPECT_EQ(Typed(), "x");
 }
 
 }  // namespace

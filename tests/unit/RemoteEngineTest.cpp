@@ -3,6 +3,7 @@
 // saves of every way out, failed ones included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -123,6 +124,26 @@ TEST_F(EngineTest, TicksCarryOutPressesInTheProgramInFront) {
     Press(ButtonOneReady);
     EXPECT_EQ(desktop.Launches, (std::vector<std::pair<std::string, std::string>>{
                                     {"C:\\Apps\\player.exe", "C:\\Apps\\"}}));
+}
+
+TEST_F(EngineTest, TicksDuringTypingReadTheReceiverAsEverAndTheirPressesWait) {
+    files.Files[Path] = TwoProfiles;
+    engine.Start();
+    desktop.Caption = "Music Player - track 3";
+    // TV/FM held for ten ticks. Every yield of the typing runs a tick, as the
+    // timer does while messages are dispatched there.
+    for (int tick = 0; tick < 10; ++tick) receiver.Readings.push_back({1, TvFmReady | 0x40});
+    keyboard.OnYield = [&] {
+        if (!receiver.Readings.empty()) engine.Tick(false);
+    };
+    while (!receiver.Readings.empty()) engine.Tick(false);
+
+    // Ten ticks, each reading the code; accepted on ticks 1, 5, 6, 7, 8, 9
+    // and 10, and each press typed whole after the one before.
+    EXPECT_EQ(std::count(receiver.Calls.begin(), receiver.Calls.end(), "Get"), 10);
+    EXPECT_EQ(Typed(), "p0p0p0p0p0p0p0");
+    EXPECT_EQ(engine.Poll().LastCode, TvFmReady);
+    EXPECT_EQ(engine.Poll().RepeatCounter, 3);
 }
 
 TEST_F(EngineTest, TheRunDialogsTableIsWhatPressesAndTheSaveUse) {

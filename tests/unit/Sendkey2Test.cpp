@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,7 +30,7 @@ struct Case {
 void RunCases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         FakeKeyboard keyboard;
-        for (const auto& [character, key] : c.layout) keyboard.Layout[character] = key;
+        for (const auto& [character, key] : c.layout) keyboard.SetKey(character, key);
         EXPECT_EQ(Send(keyboard, c.steps), c.events) << c.name;
     }
 }
@@ -92,6 +93,64 @@ TEST(Sendkey2, TextSteps) {
         {"no key with Ctrl held", Steps({Key(252), "\xE4", Key(253)}),
          {"down 17 29", "yield", "char 228", "yield", "up 17 29", "yield"}},
     });
+}
+
+// A desk as people have it: dead keys, Caps Lock on, a double-byte code page,
+// a layout that names a key typing another character. Each character arrives
+// as itself; key tokens and letters under Ctrl or Alt stay keys; Caps Lock is
+// never pressed.
+TEST(Sendkey2, EveryCharacterArrivesAsItselfOnARealDesk) {
+    struct DeskCase {
+        const char* name;
+        ExpandedSequence steps;
+        Events events;
+        std::function<void(FakeKeyboard&)> desk;
+    };
+    // The dead keys of US-International: ' and " on 222, ` and ~ on 192, ^ on
+    // Shift+6.
+    const auto international = [](FakeKeyboard& keyboard) {
+        for (const std::uint16_t key : {0x0DE, 0x1DE, 0x0C0, 0x1C0, 0x136}) keyboard.SetDeadKey(key);
+    };
+    const auto capsLock = [](FakeKeyboard& keyboard) { keyboard.CapsLock = true; };
+    // Lead bytes of code page 932 used here: 0x81, 0x93, 0x96.
+    const auto japanese = [](FakeKeyboard& keyboard) {
+        for (const std::uint8_t lead : {0x81, 0x93, 0x96}) keyboard.LeadBytes[lead] = true;
+    };
+    const DeskCase cases[] = {
+        {"dead ' before a", Steps({"'a"}), {"char 39", "yield", "down 65 30", "up 65 30", "yield"}, international},
+        {"dead \" and ~", Steps({"\"~"}), {"char 34", "yield", "char 126", "yield"}, international},
+        {"^ dead with Shift only, 6 a key", Steps({"^6"}), {"char 94", "yield", "down 54 7", "up 54 7", "yield"},
+         international},
+        {"dead key under Ctrl stays a key", Steps({Key(252), "'", Key(253)}),
+         {"down 17 29", "yield", "down 222 40", "up 222 40", "yield", "up 17 29", "yield"}, international},
+        {"Caps Lock: H without Shift, i with it", Steps({"Hi"}),
+         {"down 72 35", "up 72 35", "yield", "down 16 42", "down 73 23", "up 73 23", "up 16 42", "yield"}, capsLock},
+        {"Caps Lock leaves digits and signs", Steps({"1!"}),
+         {"down 49 2", "up 49 2", "yield", "down 16 42", "down 49 2", "up 49 2", "up 16 42", "yield"}, capsLock},
+        {"Caps Lock: held Shift lifted for a letter", Steps({Key(250), "a1", Key(251)}),
+         {"down 16 42", "yield", "up 16 42", "down 65 30", "up 65 30", "down 16 42", "yield", "down 49 2", "up 49 2",
+          "yield", "up 16 42", "yield"},
+         capsLock},
+        {"Caps Lock: Ctrl+S and Ctrl+Shift+S stay keys", Steps({Key(252), "s", Key(250), "s", Key(251), Key(253)}),
+         {"down 17 29", "yield", "down 83 31", "up 83 31", "yield", "down 16 42", "yield", "down 83 31", "up 83 31",
+          "yield", "up 16 42", "yield", "up 17 29", "yield"},
+         capsLock},
+        {"Caps Lock: no key, the character", Steps({"\xE4"}), {"char 228", "yield"}, capsLock},
+        {"double-byte characters", Steps({"\x93\xFA\x96\x7B"}), {"char 147 250", "yield", "char 150 123", "yield"},
+         japanese},
+        {"lead byte at the end dropped", Steps({"a\x93"}), {"down 65 30", "up 65 30", "yield"}, japanese},
+        {"lead byte before a key dropped", Steps({"\x81", Key(13)}), {"down 13 28", "up 13 28", "yield"}, japanese},
+        {"lead byte with no trail byte dropped", Steps({"\x93\r"}), {"down 13 28", "up 13 28", "yield"}, japanese},
+        {"single-byte character of that code page", Steps({"\xB1"}), {"char 177", "yield"}, japanese},
+        // Wine names the key of ? for a half-width katakana in code page 932.
+        {"named key types another character", Steps({"\xB1"}), {"char 177", "yield"},
+         [](FakeKeyboard& keyboard) { keyboard.Layout[0xB1] = 0x1BF; }},
+    };
+    for (const DeskCase& c : cases) {
+        FakeKeyboard keyboard;
+        c.desk(keyboard);
+        EXPECT_EQ(Send(keyboard, c.steps), c.events) << c.name;
+    }
 }
 
 TEST(Sendkey2, EachCallStartsWithNoModifierHeld) {
