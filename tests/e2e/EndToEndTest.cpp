@@ -222,6 +222,23 @@ TEST_F(EndToEnd, AHeldButtonRepeatsAfterThreeTicksOrCountsOnceWithKeyRepeatDisab
     }
 }
 
+TEST_F(EndToEnd, AHeldButtonOnALongSequenceTypesWholeCopiesOneAfterTheOther) {
+    RemoteInstance remote("held-long");
+    Stored stored;
+    stored.repeatCount = 20;  // a tick every 50 ms, many of them while a copy is typed
+    const std::string line = "The quick brown fox jumps over 13 dogs. The quick brown fox jumps over 13 dogs. ";
+    stored.profiles = {{"Long", {{3, line}}}};
+    remote.WriteSettings(FileText(stored));
+    remote.Start();
+    TargetWindow target("Long sequence");
+    remote.AppendScript("1 0x98 *10\r\n");
+    // Accepted on ticks 1, 5, 6, 7, 8, 9 and 10: seven copies, none inside another.
+    std::string copies;
+    for (int copy = 0; copy < 7; ++copy) copies += line;
+    EXPECT_TRUE(WaitFor([&] { return target.Text() == copies; }, 30000)) << target.Text();
+    EXPECT_EQ(Occurrences(remote.ReceiverLog(), "AVER_GetRemoteData"), 10);
+}
+
 TEST_F(EndToEnd, AButtonWithoutSequenceAndNoProfileCurrentLaunchesItsProgram) {
     RemoteInstance remote("launch");
     const std::string tools = remote.Folder() + "tools\\";
