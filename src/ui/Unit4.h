@@ -10,7 +10,7 @@ inline constexpr const char* ProgramVersion = "1.32";
 
 class TAboutform : public Form {
 public:
-    TAboutform();
+    explicit TAboutform(const Form* owner = nullptr);
 
     Label Label1;  // title and version
     Label Label2;
