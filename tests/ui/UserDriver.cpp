@@ -103,20 +103,10 @@ void User::KeepApartFromLastClick(int x, int y) const {
     if (samePlace && sinceLast <= GetDoubleClickTime()) Sleep(GetDoubleClickTime() - sinceLast + 1);
 }
 
-void User::Click(int x, int y) const {
+void User::Clicks(int x, int y, int count) const {
     KeepApartFromLastClick(x, y);
     MoveTo(x, y);
-    SendMouse(MOUSEEVENTF_LEFTDOWN, x, y);
-    SendMouse(MOUSEEVENTF_LEFTUP, x, y);
-    lastClickTime_ = GetTickCount();
-    lastClickPoint_ = POINT{x, y};
-    Settle();
-}
-
-void User::DoubleClick(int x, int y) const {
-    KeepApartFromLastClick(x, y);
-    MoveTo(x, y);
-    for (int click = 0; click < 2; ++click) {
+    for (int click = 0; click < count; ++click) {
         SendMouse(MOUSEEVENTF_LEFTDOWN, x, y);
         SendMouse(MOUSEEVENTF_LEFTUP, x, y);
     }
@@ -124,6 +114,10 @@ void User::DoubleClick(int x, int y) const {
     lastClickPoint_ = POINT{x, y};
     Settle();
 }
+
+void User::Click(int x, int y) const { Clicks(x, y, 1); }
+
+void User::DoubleClick(int x, int y) const { Clicks(x, y, 2); }
 
 void User::RightClick(int x, int y) const {
     MoveTo(x, y);

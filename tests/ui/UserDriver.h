@@ -79,6 +79,7 @@ public:
 
 private:
     void SendMouse(DWORD flags, int x, int y, DWORD data = 0) const;
+    void Clicks(int x, int y, int count) const;
     // Two clicks close together in time and place make a double click:
     // waits out the double-click time only for a click that would pair
     // with the last one.

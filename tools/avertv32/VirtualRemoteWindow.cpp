@@ -226,6 +226,7 @@ std::int32_t VirtualRemoteWindow::GetRemoteData() {
 }
 
 LRESULT VirtualRemoteWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (LRESULT result = 0; DrawsItself(message, result)) return result;
     switch (message) {
     case WM_MOUSEACTIVATE:
         // A click must leave the foreground window and its focus alone.
@@ -250,15 +251,6 @@ LRESULT VirtualRemoteWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM l
         // Taken by another window of this thread (a menu, say).
         EndTracking(false, POINT{});
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(Handle(), &paint);
-        Paint(dc);
-        EndPaint(Handle(), &paint);
-        return 0;
-    }
     case WM_DESTROY:
         tracking_ = Tracking::None;
         receiver_.Release();
@@ -412,7 +404,7 @@ void VirtualRemoteWindow::Redraw() {
     UpdateWindow(Handle());
 }
 
-void VirtualRemoteWindow::Paint(HDC target) const {
+void VirtualRemoteWindow::Paint(HDC target) {
     HDC dc = CreateCompatibleDC(target);
     HBITMAP bitmap = CreateCompatibleBitmap(target, VirtualRemoteWidth, VirtualRemoteHeight);
     HGDIOBJ oldBitmap = SelectObject(dc, bitmap);

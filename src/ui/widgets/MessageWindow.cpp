@@ -128,3 +128,17 @@ LRESULT MessageWindow::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam
     return subclassed_ ? DefSubclassProc(handle_, message, wParam, lParam)
                        : DefWindowProcA(handle_, message, wParam, lParam);
 }
+
+bool MessageWindow::DrawsItself(UINT message, LRESULT& result) {
+    if (message == WM_ERASEBKGND) {
+        result = 1;
+        return true;
+    }
+    if (message != WM_PAINT) return false;
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(handle_, &paint);
+    Paint(dc);
+    EndPaint(handle_, &paint);
+    result = 0;
+    return true;
+}

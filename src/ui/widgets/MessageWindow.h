@@ -47,6 +47,12 @@ protected:
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam);
 
+    // For a window that draws every pixel itself, off screen: true for
+    // WM_ERASEBKGND (nothing erased) and WM_PAINT (Paint with the paint DC),
+    // with the answer in result.
+    bool DrawsItself(UINT message, LRESULT& result);
+    virtual void Paint(HDC /*dc*/) {}
+
 private:
     static LRESULT CALLBACK OwnClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,

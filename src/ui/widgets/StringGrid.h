@@ -78,7 +78,7 @@ private:
         StringGrid& grid_;
     };
 
-    void Paint(HDC target);
+    void Paint(HDC target) override;
     void KeyDown(WPARAM key);
     bool MoveCurrent(int col, int row, bool extend, bool byKeyboard);
     bool HitTest(POINT point, int& col, int& row) const;
