@@ -11,6 +11,8 @@
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     try {
+        // The error box's title from the first moment on.
+        Application::SetTitle(ApplicationTitle);
         Win32ReceiverLibrary receiver;
         Win32Keyboard keyboard;
         Win32Desktop desktop;
