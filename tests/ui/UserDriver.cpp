@@ -126,7 +126,7 @@ void User::RightClick(int x, int y) const {
     Settle();
 }
 
-void User::Drag(int fromX, int fromY, int toX, int toY) const {
+void User::Drag(int fromX, int fromY, int toX, int toY, const std::function<bool()>& arrived) const {
     MoveTo(fromX, fromY);
     SendMouse(MOUSEEVENTF_LEFTDOWN, fromX, fromY);
     Settle();
@@ -136,6 +136,7 @@ void User::Drag(int fromX, int fromY, int toX, int toY) const {
         SendMouse(0, fromX + (toX - fromX) * step / steps, fromY + (toY - fromY) * step / steps);
         Settle();
     }
+    if (arrived) WaitUntil(arrived, "the end of the drag");
     SendMouse(MOUSEEVENTF_LEFTUP, toX, toY);
     Settle();
 }
@@ -312,52 +313,57 @@ const ::testing::Environment* const forgetOldFailures = ::testing::AddGlobalTest
 
 }  // namespace
 
-int RunModal(Form& form, const std::function<void(User&)>& script) {
+namespace {
+
+// Plays script on a second thread while this one runs showing (a modal
+// loop, or nothing) and then handles messages until the player is done.
+// ending runs on the player's thread after the script, with its failure.
+void Play(const std::function<void(User&)>& script, const std::function<void(std::string&)>& ending,
+          const std::function<void()>& showing) {
     UiThread ui;
     std::string failure;
     std::atomic<bool> done{false};
     std::thread player([&] {
         User user(ui);
         try {
-            user.WaitUntil([&] { return IsWindowVisible(form.Handle()) && user.Focus() != nullptr; },
-                           "the form to show");
             user.Settle();
             script(user);
         } catch (const std::exception& error) {
             failure = error.what();
             ScreenshotOfFailure();
         }
-        // The script's last step closes the form.
-        if (!WaitFor([&] { return !IsWindowVisible(form.Handle()); }, 2000)) {
-            if (failure.empty()) failure = "the script left the form open";
-            CloseLeftovers(form);
-        }
+        ending(failure);
         done = true;
     });
-    const int result = form.ShowModal();
+    showing();
     PumpWhilePlaying(done);
     player.join();
     EXPECT_EQ(failure, "");
+}
+
+}  // namespace
+
+int RunModal(Form& form, const std::function<void(User&)>& script) {
+    int result = ModalResultNone;
+    Play(
+        [&](User& user) {
+            user.WaitUntil([&] { return IsWindowVisible(form.Handle()) && user.Focus() != nullptr; },
+                           "the form to show");
+            user.Settle();
+            script(user);
+        },
+        [&](std::string& failure) {
+            // The script's last step closes the form.
+            if (WaitFor([&] { return !IsWindowVisible(form.Handle()); }, 2000)) return;
+            if (failure.empty()) failure = "the script left the form open";
+            CloseLeftovers(form);
+        },
+        [&] { result = form.ShowModal(); });
     return result;
 }
 
 void RunWhileShown(const std::function<void(User&)>& script) {
-    UiThread ui;
-    std::string failure;
-    std::atomic<bool> done{false};
-    std::thread player([&] {
-        User user(ui);
-        try {
-            user.Settle();
-            script(user);
-        } catch (const std::exception& error) {
-            failure = error.what();
-        }
-        done = true;
-    });
-    PumpWhilePlaying(done);
-    player.join();
-    EXPECT_EQ(failure, "");
+    Play(script, [](std::string&) {}, [] {});
 }
 
 void Screenshot(const std::string& name) {

@@ -50,7 +50,9 @@ public:
     void Click(int x, int y) const;
     void DoubleClick(int x, int y) const;
     void RightClick(int x, int y) const;
-    void Drag(int fromX, int fromY, int toX, int toY) const;
+    // Presses the left button, moves in steps, and lets go once arrived
+    // holds (by default at once).
+    void Drag(int fromX, int fromY, int toX, int toY, const std::function<bool()>& arrived = {}) const;
     void Wheel(int x, int y, int notches) const;
     // Clicks a point of a window's client area; by default its middle.
     void ClickOn(HWND window, int x = -1, int y = -1) const;

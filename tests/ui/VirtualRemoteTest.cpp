@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -263,9 +264,14 @@ TEST_F(VirtualRemoteInFrontOf, DraggingTheBodyMovesItAndItsPlaceIsKept) {
         RECT before{};
         GetWindowRect(remote, &before);
         const POINT grip = User::ClientToScreenPoint(remote, 30, 30);
-        user.Drag(grip.x, grip.y, grip.x - 300, grip.y + 40);
-        // The mouse outruns the window, and a release outside it is noticed
-        // a moment later.
+        // The mouse outruns the window, which a timer brings after it: the
+        // button goes up once the window has arrived, and a release outside
+        // it is noticed a moment later.
+        user.Drag(grip.x, grip.y, grip.x - 300, grip.y + 40, [&] {
+            RECT now{};
+            GetWindowRect(remote, &now);
+            return std::abs(now.left - (before.left - 300)) <= 1 && std::abs(now.top - (before.top + 40)) <= 1;
+        });
         user.WaitUntil([&] { return !receiver.Settings().empty(); }, "the place to be saved");
         RECT after{};
         GetWindowRect(remote, &after);

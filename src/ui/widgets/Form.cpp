@@ -52,10 +52,17 @@ struct WindowList {
     std::vector<HWND> windows;
 };
 
+// Called by Windows, so inside the barrier too (the list may fail to grow).
 BOOL CALLBACK CollectEnabledWindow(HWND window, LPARAM data) {
     auto* list = reinterpret_cast<WindowList*>(data);
-    if (window != list->except && IsWindowVisible(window) && IsWindowEnabled(window)) list->windows.push_back(window);
-    return TRUE;
+    return ExceptionBarrier(
+        [&] {
+            if (window != list->except && IsWindowVisible(window) && IsWindowEnabled(window)) {
+                list->windows.push_back(window);
+            }
+            return TRUE;
+        },
+        FALSE);
 }
 
 // Disables every visible, enabled top-level window of this thread but one.
