@@ -14,6 +14,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // The shell's launches want COM on this, the UI thread.
     ComApartment com;
     try {
+        // The error box's title from the first moment on.
+        Application::SetTitle(ApplicationTitle);
         Win32ReceiverLibrary receiver;
         Win32Keyboard keyboard;
         Win32Desktop desktop;

@@ -7,6 +7,7 @@
 #include "ui/Unit3.h"
 #include "ui/Unit4.h"
 #include "ui/prgname.h"
+#include "ui/widgets/Application.h"
 
 namespace {
 
@@ -15,17 +16,14 @@ namespace {
 constexpr int DesignClientWidth = 311;
 constexpr int DesignClientHeight = 259;
 
-HICON SmallProgramIcon() {
-    return static_cast<HICON>(LoadImageA(Application::Instance(), MAKEINTRESOURCEA(IDI_PROGRAM), IMAGE_ICON,
-                                         GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                         LR_DEFAULTCOLOR));
-}
-
 }  // namespace
 
-TForm1::TForm1(const EnginePorts& ports)
-    : Form(FormFrame::Sizeable, ReadyFlagCaption, DesignClientWidth, DesignClientHeight), Engine(ports, *this) {
+TForm1::TForm1(const EnginePorts& ports, MessageLoop& loop)
+    : Form(FormFrame::Sizeable, ReadyFlagCaption, DesignClientWidth, DesignClientHeight),
+      Engine(ports, *this),
+      loop_(loop) {
     SetBorderIcons(true, false);
+    SetIcon(IDI_PROGRAM);
     // The system window exists from here on, hidden, at its first position:
     // it receives the end-of-session query whether or not it was ever shown.
     SetBounds(FirstLeft, FirstTop, FixedWidth, FixedHeight);
@@ -90,7 +88,7 @@ void TForm1::CreateControls() {
     SetActiveControl(&progs);
 
     // The window starts in the tray: the icon is all that shows.
-    CoolTrayIcon1.emplace(SmallProgramIcon(), ApplicationTitle);
+    CoolTrayIcon1.emplace(IDI_PROGRAM, ApplicationTitle);
     CoolTrayIcon1->OnClick = [this] { CoolTrayIcon1Click(); };
     CoolTrayIcon1->OnRightButton = [this](POINT screen) { CoolTrayIcon1RightButton(screen); };
 }
@@ -106,7 +104,7 @@ void TForm1::FormActivate() {
     DisRepeat.SetChecked(start.Repeat.DisableRepeat);
 }
 
-LRESULT TForm1::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_MINIMIZE) {
@@ -126,7 +124,7 @@ LRESULT TForm1::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         break;
     }
-    return Form::WindowProc(message, wParam, lParam);
+    return Form::HandleMessage(message, wParam, lParam);
 }
 
 LRESULT TForm1::QueryEndSession() {
@@ -135,7 +133,7 @@ LRESULT TForm1::QueryEndSession() {
     if (const std::optional<std::string> failure = Engine.EndSession(Repeat())) {
         Application::ShowErrorMessage(*failure);
     } else {
-        Application::Terminate();
+        loop_.Quit();
     }
     return TRUE;
 }
@@ -208,7 +206,11 @@ void TForm1::FormResize() {
     }
 }
 
-void TForm1::FormClose() { Engine.Save(Repeat()); }
+void TForm1::FormClose() {
+    // Only a good save ends the program; a failed one leaves the close.
+    Engine.Save(Repeat());
+    loop_.Quit();
+}
 
 void TForm1::AddProfileEntry(const std::string& name) { progs.Add(name); }
 
@@ -228,13 +230,10 @@ void TForm1::ClearKeys() {
 
 TelvoRemote::TelvoRemote(const EnginePorts& ports) {
     Application::SetTitle(ApplicationTitle);
-    Form1 = std::make_unique<TForm1>(ports);
-    // The first window created is the main window: the dialogs below are
-    // owned by it, and its close ends the program.
-    Application::SetMainForm(Form1.get());
-    Form2 = std::make_unique<TForm2>();
-    Progsform = std::make_unique<TProgsform>(Form1->Engine.Applications());
-    Aboutform = std::make_unique<TAboutform>();
+    Form1 = std::make_unique<TForm1>(ports, Loop);
+    Form2 = std::make_unique<TForm2>(Form1.get());
+    Progsform = std::make_unique<TProgsform>(Form1->Engine.Applications(), Form1.get());
+    Aboutform = std::make_unique<TAboutform>(Form1.get());
     Form1->Form2 = Form2.get();
     Form1->Progsform = Progsform.get();
     Form1->Aboutform = Aboutform.get();
@@ -252,4 +251,4 @@ TelvoRemote::~TelvoRemote() {
     Form1.reset();
 }
 
-int TelvoRemote::Run() { return Application::Run(); }
+int TelvoRemote::Run() { return Loop.Run(); }

@@ -19,6 +19,7 @@
 #include "ui/widgets/Form.h"
 #include "ui/widgets/Label.h"
 #include "ui/widgets/ListBox.h"
+#include "ui/widgets/MessageLoop.h"
 #include "ui/widgets/SpinEdit.h"
 #include "ui/widgets/StringGrid.h"
 #include "ui/widgets/Timer.h"
@@ -39,8 +40,8 @@ public:
     static constexpr UINT Exit1 = 1;
 
     // Creates the window hidden at its first position with all its controls
-    // and the tray icon, then runs FormActivate.
-    explicit TForm1(const EnginePorts& ports);
+    // and the tray icon, then runs FormActivate. Its close asks loop to end.
+    TForm1(const EnginePorts& ports, MessageLoop& loop);
     ~TForm1() override;
 
     // The dialogs that the buttons open; set once they exist (none: the
@@ -96,7 +97,7 @@ public:
     int ShowOverMainWindow(Form& dialog);
 
 protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void CreateControls();
@@ -112,12 +113,14 @@ private:
     void SelectProfileEntry(int index) override;
     void ShowKeys(const KeySequences& keys) override;
     void ClearKeys() override;
+
+    MessageLoop& loop_;
 };
 
 // The program: creates the four windows in the start-up order (title, Form1,
-// Form2, Progsform, Aboutform), runs the message loop until the main window
-// closes, and destroys the windows, dialogs first; the tray icon goes with the
-// main window.
+// Form2, Progsform, Aboutform; the dialogs owned by Form1), runs its message
+// loop until the main window closes, and destroys the windows, dialogs
+// first; the tray icon goes with the main window.
 class TelvoRemote {
 public:
     explicit TelvoRemote(const EnginePorts& ports);
@@ -128,6 +131,7 @@ public:
     // The message loop; it does not show the main window. Returns the exit code.
     int Run();
 
+    MessageLoop Loop;
     std::unique_ptr<TForm1> Form1;
     std::unique_ptr<TForm2> Form2;
     std::unique_ptr<TProgsform> Progsform;

@@ -3,8 +3,8 @@
 #include "remote/Buttons.h"
 #include "ui/Resources.h"
 
-TProgsform::TProgsform(ApplicationTable& table)
-    : Form(FormFrame::ToolWindow, "Run application", 225, 264), table_(table) {
+TProgsform::TProgsform(ApplicationTable& table, const Form* owner)
+    : Form(FormFrame::ToolWindow, "Run application", 225, 264, owner), table_(table) {
     keylist.Create(*this, 3, 3, 218, 209, 2, ButtonCount, 62, 18);
     keylist.SetFixedCols(1);
     keylist.SetFixedColor(GetSysColor(COLOR_WINDOW));
@@ -22,6 +22,7 @@ TProgsform::TProgsform(ApplicationTable& table)
     BitBtn2.OnClick = [this] { BitBtn2Click(); };
 
     BitBtn1.Create(*this, 142, 236, 80, 25, "&OK", BitBtnKind::Ok);
+    BitBtn1.SetGlyph(IDB_CHECK);
 
     OpenDialog1.Filters = {{"Executables (exe,pif,com)", "*.exe;*.pif;*.com"}, {"All files (*.*)", "*.*"}};
     OpenDialog1.FilterIndex = 1;
@@ -63,7 +64,7 @@ void TProgsform::keylistSetEditText(int col, int row, const std::string& text) {
 void TProgsform::CheckBox1Click() { table_.LaunchWhileProfile = CheckBox1.Checked(); }
 
 void TProgsform::BitBtn2Click() {
-    if (!OpenDialog1.Execute()) return;
+    if (!OpenDialog1.Execute(Handle())) return;
     keylist.SetCell(1, SelectedAppRow, OpenDialog1.FileName);
     table_.SetProgramPath(SelectedAppRow, OpenDialog1.FileName);
 }

@@ -18,7 +18,7 @@ class TProgsform : public Form {
 public:
     // Presents table, which the caller has filled and which outlives the
     // dialog.
-    explicit TProgsform(ApplicationTable& table);
+    explicit TProgsform(ApplicationTable& table, const Form* owner = nullptr);
 
     ApplicationTable& Table() { return table_; }
     // Shows the table's current contents in the grid and the check box.

@@ -2,7 +2,9 @@
 
 #include <string>
 
-TAboutform::TAboutform() : Form(FormFrame::ToolWindow, "About", 218, 164) {
+#include "ui/Resources.h"
+
+TAboutform::TAboutform(const Form* owner) : Form(FormFrame::ToolWindow, "About", 218, 164, owner) {
     Label1.Create(*this, 40, 8, std::string("Telvo Remote ") + ProgramVersion);
     Label1.SetFont("MS Sans Serif", 16, true);
     Label1.SetTextColor(RGB(0xFF, 0, 0));
@@ -29,6 +31,7 @@ TAboutform::TAboutform() : Form(FormFrame::ToolWindow, "About", 218, 164) {
     }
 
     BitBtn1.Create(*this, 72, 136, 75, 25, "OK", BitBtnKind::Ok);
+    BitBtn1.SetGlyph(IDB_CHECK);
     SetTabOrder({&BitBtn1});
     SetActiveControl(&BitBtn1);
 }

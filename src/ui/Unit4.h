@@ -13,7 +13,7 @@ inline constexpr const char* ProgramVersion = PROGRAM_VERSION_TEXT;
 
 class TAboutform : public Form {
 public:
-    TAboutform();
+    explicit TAboutform(const Form* owner = nullptr);
 
     Label Label1;  // title and version
     Label Label2;

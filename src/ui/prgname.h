@@ -11,7 +11,7 @@
 
 class TForm2 : public Form {
 public:
-    TForm2();
+    explicit TForm2(const Form* owner = nullptr);
 
     Label Label1;
     Edit Edit1;

@@ -12,6 +12,8 @@
 
 #include "../ui/UserDriver.h"
 #include "RemoteDriver.h"
+#include "support/Tray.h"
+#include "support/Waits.h"
 
 namespace {
 
@@ -102,17 +104,19 @@ protected:
         user.Click(icon.x, icon.y);
         HWND main = remote.MainWindow();
         EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(main) != FALSE; }, 5000)) << "the main window";
-        user.Settle(200);
+        EXPECT_TRUE(WaitForForeground(main)) << "the main window in front";
         return main;
     }
 
     // "Unload" from the tray icon's menu, opened by the right button.
     void UnloadFromTray(const RemoteInstance& remote) {
-        RightClickAt(TrayIconPoint());
+        const POINT icon = TrayIconPoint();
+        user.RightClick(icon.x, icon.y);
         std::vector<HWND> menus;
         ASSERT_TRUE(WaitFor([&] { return !(menus = remote.VisibleWindows("#32768")).empty(); }, 5000))
             << "the tray menu";
-        user.Settle(200);
+        // Shown, and its thread in the menu's loop once it answers.
+        ASSERT_TRUE(RoundTrip(menus.front())) << "the tray menu's thread";
         RECT bounds{};
         GetWindowRect(menus.front(), &bounds);
         user.Click((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
@@ -129,7 +133,7 @@ protected:
             },
             5000);
         EXPECT_NE(dialog, nullptr) << caption;
-        user.Settle(200);
+        EXPECT_TRUE(dialog && WaitForForeground(dialog)) << caption << " in front";
         return dialog;
     }
 
@@ -216,9 +220,12 @@ TEST_F(EndToEnd, AHeldButtonRepeatsAfterThreeTicksOrCountsOnceWithKeyRepeatDisab
         // The button held for ten ticks, then released.
         remote.AppendScript("1 0x98 *10\r\n");
         EXPECT_TRUE(WaitFor([&] { return Occurrences(remote.ReceiverLog(), "AVER_GetRemoteData") == 10; }, 10000));
-        Sleep(500);
         // Accepted on ticks 1, 5, 6, 7, 8, 9 and 10; with key repeat off on tick 1 only.
-        EXPECT_EQ(target.Text(), disableRepeat ? "x" : "xxxxxxx") << "key repeat disabled: " << disableRepeat;
+        const std::string expected = disableRepeat ? "x" : "xxxxxxx";
+        EXPECT_TRUE(WaitFor([&] { return target.Text() == expected; }, 5000)) << target.Text();
+        // And no more after a few more polls.
+        EXPECT_TRUE(remote.WaitForMorePolls(3));
+        EXPECT_EQ(target.Text(), expected) << "key repeat disabled: " << disableRepeat;
     }
 }
 
@@ -276,22 +283,15 @@ TEST_F(EndToEnd, AFailedSaveShowsTheErrorBoxAndTheProgramGoesOn) {
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     const POINT close = CloseButtonPoint(main);
     user.Click(close.x, close.y);
-    std::vector<HWND> boxes;
-    ASSERT_TRUE(WaitFor([&] { return !(boxes = remote.VisibleWindows("#32770")).empty(); }, 5000)) << "no error box";
-    user.Settle(300);
-    HWND box = boxes.front();
-    EXPECT_EQ(WindowText(box), "Telvo Remote");
-    std::string message;
-    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (ClassName(child) == "Static" && !WindowText(child).empty()) message = WindowText(child);
-    }
-    EXPECT_EQ(message.rfind("Cannot save " + remote.SettingsPath() + ": ", 0), 0u) << message;
+    ASSERT_TRUE(WaitFor([&] { return !remote.VisibleWindows("#32770").empty(); }, 5000)) << "no error box";
     Screenshot("e2e-failed-save");
-    user.ClickOn(FindWindowExA(box, nullptr, "Button", nullptr));
-    EXPECT_TRUE(WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000));
+    const ErrorBox box = ReadAndCloseErrorBox(user, remote.ProcessId());
+    EXPECT_EQ(box.caption, "Telvo Remote");
+    EXPECT_EQ(box.text.rfind("Cannot save " + remote.SettingsPath() + ": ", 0), 0u) << box.text;
 
-    // Still running, window unchanged; the old file intact, no temporary file.
-    Sleep(300);
+    // Still running (it goes on polling), window unchanged; the old file
+    // intact, no temporary file.
+    EXPECT_TRUE(remote.WaitForMorePolls(3));
     EXPECT_TRUE(remote.Running());
     EXPECT_TRUE(IsWindowVisible(main));
     CloseHandle(held);

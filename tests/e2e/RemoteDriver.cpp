@@ -1,7 +1,8 @@
 #include "RemoteDriver.h"
 
-#include <set>
 #include <stdexcept>
+
+#include "support/Waits.h"
 
 namespace {
 
@@ -144,6 +145,19 @@ void RemoteInstance::AppendScript(const std::string& lines) const {
 
 std::string RemoteInstance::ReceiverLog() const { return ReadWholeFile(folder_ + "avertv32.log"); }
 
+int RemoteInstance::Polls() const {
+    const std::string log = ReceiverLog();
+    const std::string poll = "AVER_IsRemoteDataReady";
+    int count = 0;
+    for (size_t at = log.find(poll); at != std::string::npos; at = log.find(poll, at + 1)) ++count;
+    return count;
+}
+
+bool RemoteInstance::WaitForMorePolls(int count) const {
+    const int before = Polls();
+    return WaitFor([&] { return Polls() >= before + count; }, 10000);
+}
+
 void RemoteInstance::Start(const std::string& currentFolder) {
     process_ = StartDetached(folder_ + "remote.exe", "\"" + folder_ + "remote.exe\"",
                              currentFolder.empty() ? folder_ : currentFolder);
@@ -179,9 +193,8 @@ TargetWindow::TargetWindow(const std::string& caption) {
             10000)) {
         throw std::runtime_error("the target window did not come to the front");
     }
-    // The focus events of the new foreground window settle before any key
-    // is sent: they can reset the modifier state.
-    Sleep(500);
+    // Keys are sent only once it has taken the foreground.
+    if (!WaitForForeground(window_, 10000)) throw std::runtime_error("the target window did not take the focus");
 }
 
 TargetWindow::~TargetWindow() {
@@ -199,60 +212,4 @@ std::string EditTextOf(HWND edit) {
     SendMessageTimeoutA(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
                         &length);
     return std::string(text, static_cast<size_t>(length));
-}
-
-POINT TrayIconPoint() {
-    HWND tray = FindWindowA("Shell_TrayWnd", nullptr);
-    RECT bounds{};
-    GetWindowRect(tray, &bounds);
-    // Icons line up from the right end, each small icon with a 2-pixel border.
-    const int iconWidth = GetSystemMetrics(SM_CXSMICON) + 4;
-    return POINT{bounds.right - iconWidth / 2, (bounds.top + bounds.bottom) / 2};
-}
-
-bool TrayIconShown() {
-    const POINT centre = TrayIconPoint();
-    HDC screen = GetDC(nullptr);
-    std::set<COLORREF> colours;
-    for (int y = centre.y - 6; y <= centre.y + 6; ++y) {
-        for (int x = centre.x - 6; x <= centre.x + 6; ++x) colours.insert(GetPixel(screen, x, y));
-    }
-    ReleaseDC(nullptr, screen);
-    return colours.size() > 1;
-}
-
-POINT CloseButtonPoint(HWND window) {
-    RECT bounds{};
-    GetWindowRect(window, &bounds);
-    const int y = bounds.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
-    for (int x = bounds.right - 1; x > bounds.right - 80; --x) {
-        DWORD_PTR hit = 0;
-        SendMessageTimeoutA(window, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 2000, &hit);
-        if (hit == HTCLOSE) return POINT{x - 5, y};
-    }
-    throw std::runtime_error("no Close button found in the caption");
-}
-
-bool WaitFor(const std::function<bool()>& condition, DWORD milliseconds) {
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > milliseconds) return false;
-        Sleep(20);
-    }
-    return true;
-}
-
-void RightClickAt(POINT point) {
-    const int width = GetSystemMetrics(SM_CXSCREEN);
-    const int height = GetSystemMetrics(SM_CYSCREEN);
-    INPUT input[3]{};
-    const DWORD flags[3] = {MOUSEEVENTF_MOVE, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP};
-    for (int i = 0; i < 3; ++i) {
-        input[i].type = INPUT_MOUSE;
-        input[i].mi.dx = static_cast<LONG>((static_cast<long long>(point.x) * 65536 + width / 2) / width);
-        input[i].mi.dy = static_cast<LONG>((static_cast<long long>(point.y) * 65536 + height / 2) / height);
-        input[i].mi.dwFlags = flags[i] | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
-        SendInput(1, &input[i], sizeof(INPUT));
-        Sleep(30);
-    }
 }

@@ -6,7 +6,6 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +32,10 @@ public:
     // Queues receiver readings for the double ("<ready> <value> [*count]").
     void AppendScript(const std::string& lines) const;
     std::string ReceiverLog() const;
+    // The polls of the program so far (each asks the double whether a code
+    // is ready), and a wait for more: the program has run its loop since.
+    int Polls() const;
+    bool WaitForMorePolls(int count) const;
 
     // Starts remote.exe and waits until its message loop runs. Its current
     // directory is its own folder unless another is given.
@@ -80,20 +83,6 @@ std::string ReadWholeFile(const std::string& path);
 // The lines of a text whose lines end with CR LF; an unended last line counts.
 std::vector<std::string> CrLfLines(const std::string& text);
 
-// The middle of the first icon of the notification area, and whether an icon
-// is drawn there (more than one colour).
-POINT TrayIconPoint();
-bool TrayIconShown();
-
 // The text of an EDIT of another process (GetWindowTextA does not ask a
 // control of another process; WM_GETTEXT does).
 std::string EditTextOf(HWND edit);
-
-// The point of a window's caption where the Close button is.
-POINT CloseButtonPoint(HWND window);
-
-// Waits until the condition holds; false after the timeout.
-bool WaitFor(const std::function<bool()>& condition, DWORD milliseconds);
-
-// A press of the right mouse button at a point of the screen.
-void RightClickAt(POINT point);

@@ -10,6 +10,8 @@
 #include "../ui/UserDriver.h"
 #include "RemoteDriver.h"
 #include "avertv32/VirtualRemoteLayout.h"
+#include "support/Tray.h"
+#include "support/Waits.h"
 
 namespace {
 
@@ -23,12 +25,7 @@ public:
         GetWindowsDirectoryA(windows, MAX_PATH);
         const std::string program = std::string(windows) + "\\notepad.exe";
         process_ = StartDetached(program, "notepad.exe", TestFolder());
-        WaitFor(
-            [&] {
-                window_ = FindWindowA(nullptr, "Untitled - Notepad");
-                return window_ != nullptr;
-            },
-            15000);
+        WaitFor([&] { return (window_ = FindWindowA(nullptr, "Untitled - Notepad")) != nullptr; }, 15000);
     }
     ~Notepad() {
         if (process_.hProcess) {
@@ -55,6 +52,18 @@ std::string NotepadSettings(const std::string& volumeUpKeys) {
     return text + "\r\n";
 }
 
+// Whether the handset's lamp is lit: the receiver holds a code that the
+// program has not read yet.
+bool LampLit(HWND handset) {
+    RECT place{};
+    GetWindowRect(handset, &place);
+    HDC screen = GetDC(nullptr);
+    const COLORREF colour =
+        GetPixel(screen, place.left + VirtualRemoteLamp.CentreX(), place.top + VirtualRemoteLamp.CentreY());
+    ReleaseDC(nullptr, screen);
+    return GetRValue(colour) > 200;
+}
+
 TEST(VirtualRemoteEndToEnd, ClickOnVolumeUpTypesTheNotepadProfileIntoNotepad) {
     UiThread ui;
     User user(ui);
@@ -76,8 +85,7 @@ TEST(VirtualRemoteEndToEnd, ClickOnVolumeUpTypesTheNotepadProfileIntoNotepad) {
         << "the virtual remote did not appear";
 
     SetForegroundWindow(notepad.Window());
-    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == notepad.Window(); }, 5000));
-    user.Settle(500);  // the focus events of the new foreground window first
+    ASSERT_TRUE(WaitForForeground(notepad.Window()));
 
     RECT place{};
     GetWindowRect(handset, &place);
@@ -86,8 +94,10 @@ TEST(VirtualRemoteEndToEnd, ClickOnVolumeUpTypesTheNotepadProfileIntoNotepad) {
 
     EXPECT_TRUE(WaitFor([&] { return notepad.Text() == "Volume up\r\n"; }, 5000)) << notepad.Text();
     EXPECT_EQ(GetForegroundWindow(), notepad.Window());
-    // A click is one press: nothing more arrives.
-    Sleep(800);
+    // A click is one press: once the program has read it (the lamp out) and
+    // finished that tick (its thread answers), nothing more can arrive.
+    EXPECT_TRUE(WaitFor([&] { return !LampLit(handset); }, 5000)) << "the lamp stays lit";
+    EXPECT_TRUE(RoundTrip(handset));
     EXPECT_EQ(notepad.Text(), "Volume up\r\n");
     Screenshot("virtual-remote-notepad");
 }

@@ -9,22 +9,11 @@
 #include <sstream>
 #include <string>
 
-#include "win32/Win32SettingsFile.h"
+#include "support/Waits.h"
 #include "win32/Win32Desktop.h"
+#include "win32/Win32SettingsFile.h"
 
 namespace {
-
-void PumpFor(DWORD milliseconds) {
-    const DWORD start = GetTickCount();
-    do {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        Sleep(10);
-    } while (GetTickCount() - start < milliseconds);
-}
 
 class TopWindow {
 public:
@@ -32,7 +21,7 @@ public:
         handle = CreateWindowExA(0, "STATIC", caption.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 200,
                                  nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
         SetForegroundWindow(handle);
-        PumpFor(100);
+        PumpUntil([&] { return GetForegroundWindow() == handle; });
     }
     ~TopWindow() { DestroyWindow(handle); }
     HWND handle;
@@ -53,11 +42,7 @@ TEST(Win32Desktop, ReadsTheForegroundCaptionThroughEightyBytes) {
 }
 
 std::string WaitForFile(const std::string& path, DWORD milliseconds) {
-    const DWORD start = GetTickCount();
-    while (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        if (GetTickCount() - start > milliseconds) return "";
-        PumpFor(50);
-    }
+    if (!PumpUntil([&] { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }, milliseconds)) return "";
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -82,13 +67,40 @@ TEST(Win32Desktop, LaunchesWithTheDirectoryPartAsWorkingFolder) {
     EXPECT_EQ(workingFolder + "\\", folder);
 }
 
+BOOL CALLBACK CountVisibleWindowOfThisProcess(HWND window, LPARAM data) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId() && IsWindowVisible(window)) ++*reinterpret_cast<int*>(data);
+    return TRUE;
+}
+
+int VisibleWindowsOfThisProcess() {
+    int count = 0;
+    EnumWindows(CountVisibleWindowOfThisProcess, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
 TEST(Win32Desktop, LaunchOfAMissingFileIsNotReported) {
+    // The program does not notice a failed launch: the call returns, throws
+    // nothing, and leaves no window of ours waiting for the user and the
+    // current folder as it was.
+    char before[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, before);
     Win32Desktop desktop;
-    desktop.Launch("C:\\no such folder\\no such program.exe", "C:\\no such folder\\");
-    desktop.Launch("no such program.exe", "");
-    PumpFor(200);
-    // Nothing to see: the shell may show its own message, the program goes on.
-    SUCCEED();
+    const struct {
+        const char* file;
+        const char* directory;
+    } cases[] = {
+        {"C:\\no such folder\\no such program.exe", "C:\\no such folder\\"},
+        {"no such program.exe", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NO_THROW(desktop.Launch(c.file, c.directory)) << c.file;
+        EXPECT_EQ(VisibleWindowsOfThisProcess(), 0) << c.file;
+    }
+    char after[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, after);
+    EXPECT_STREQ(after, before);
 }
 
 }  // namespace

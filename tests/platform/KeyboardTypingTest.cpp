@@ -15,7 +15,7 @@
 
 #include "keys/KeyNotation.h"
 #include "keys/Sendkey2.h"
-#include "support/MessagePump.h"
+#include "support/Waits.h"
 #include "win32/Win32Keyboard.h"
 
 namespace {

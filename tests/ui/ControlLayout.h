@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -39,4 +41,16 @@ inline std::vector<ControlLayout> Children(HWND form) {
         children.push_back(ControlLayout{ClassName(child), WindowText(child), bounds, tabStop});
     }
     return children;
+}
+
+// Every control of a form but one is in the controls' font: "MS Sans Serif",
+// 11 pixels high.
+inline void ExpectDefaultFont(HWND form, HWND except = nullptr) {
+    for (HWND child = GetWindow(form, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (child == except) continue;
+        LOGFONTA font{};
+        GetObjectA(reinterpret_cast<HFONT>(SendMessageA(child, WM_GETFONT, 0, 0)), sizeof font, &font);
+        EXPECT_STREQ(font.lfFaceName, "MS Sans Serif") << WindowText(child);
+        EXPECT_EQ(font.lfHeight, -11) << WindowText(child);
+    }
 }

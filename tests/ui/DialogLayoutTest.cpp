@@ -16,13 +16,10 @@
 
 namespace {
 
-
-
 ControlLayout Expect(const char* className, const char* text, int left, int top, int width, int height,
                      bool tabStop) {
     return ControlLayout{className, text, RECT{left, top, left + width, top + height}, tabStop};
 }
-
 
 // The size of a text in a font, as a label that takes the size of its text.
 SIZE TextSize(const std::string& text, int height, bool bold) {
@@ -42,15 +39,6 @@ LOGFONTA FontOf(HWND window) {
     LOGFONTA font{};
     GetObjectA(reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)), sizeof font, &font);
     return font;
-}
-
-void ExpectDefaultFont(HWND form, HWND except = nullptr) {
-    for (HWND child = GetWindow(form, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (child == except) continue;
-        const LOGFONTA font = FontOf(child);
-        EXPECT_STREQ(font.lfFaceName, "MS Sans Serif") << WindowText(child);
-        EXPECT_EQ(font.lfHeight, -11) << WindowText(child);
-    }
 }
 
 // Presses Tab as often as there are tab stops and one more, and lists where

@@ -10,9 +10,12 @@
 #include <string>
 
 #include "UserDriver.h"
+#include "support/Waits.h"
+#include "ui/widgets/Application.h"
 #include "ui/widgets/BitBtn.h"
 #include "ui/widgets/Edit.h"
 #include "ui/widgets/Form.h"
+#include "ui/widgets/MessageLoop.h"
 #include "ui/widgets/Timer.h"
 
 namespace {
@@ -30,31 +33,6 @@ public:
     BitBtn Failing;
     BitBtn Ok;
 };
-
-struct ErrorBox {
-    std::string caption;
-    std::string text;
-    bool errorIcon = false;
-};
-
-// Waits for the error box, reads it and presses its OK button.
-ErrorBox ReadAndCloseErrorBox(const User& user) {
-    HWND box = nullptr;
-    user.WaitUntil([&] { return (box = User::FindVisibleWindow("#32770", nullptr)) != nullptr; }, "the error box");
-    user.Settle(100);
-    ErrorBox seen;
-    seen.caption = WindowText(box);
-    HICON errorIcon = LoadIcon(nullptr, IDI_ERROR);
-    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (ClassName(child) != "Static") continue;
-        if (reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0)) == errorIcon) seen.errorIcon = true;
-        const std::string text = WindowText(child);
-        if (!text.empty()) seen.text = text;
-    }
-    user.Press(VK_RETURN);
-    user.WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, "the error box to close");
-    return seen;
-}
 
 }  // namespace
 
@@ -104,17 +82,20 @@ TEST(Form, ModalDisablesTheOtherWindowsAndTimersKeepRunning) {
 }
 
 TEST(Form, EndOfProgramWhileModalGivesCancel) {
+    MessageLoop loop;
     TestDialog dialog;
     const int result = RunModal(dialog, [&](User& user) {
         user.Type("half typed");
-        user.Ui().Call([] { Application::Terminate(3); });
+        user.Ui().Call([&] { loop.Quit(3); });
     });
     EXPECT_EQ(result, ModalResultCancel);
-    EXPECT_TRUE(Application::Terminated());
-    // The loop that runs the program ends too, with the exit code.
-    EXPECT_EQ(Application::Run(), 3);
-    Application::ResetTerminated();
-    EXPECT_FALSE(Application::Terminated());
+    EXPECT_TRUE(loop.QuitAsked());
+    // The quit message is back for the loop that runs the program, which
+    // ends with the exit code.
+    MSG quit;
+    ASSERT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+    EXPECT_EQ(loop.Run(), 3);
+    EXPECT_EQ(TakeQuitMessage(), std::nullopt);
 }
 
 TEST(Form, ErrorInAHandlerEndsInTheErrorBoxAndTheProgramGoesOn) {

@@ -21,6 +21,9 @@
 #include "support/FakeKeyboard.h"
 #include "support/FakeReceiverLibrary.h"
 #include "support/FakeSettingsFile.h"
+#include "support/Tray.h"
+#include "support/Waits.h"
+#include "ui/widgets/Application.h"
 #include "ui/Unit1.h"
 #include "ui/Unit3.h"
 #include "ui/Unit4.h"
@@ -51,19 +54,23 @@ struct Program {
     }
     ~Program() {
         program.reset();
-        Application::ResetTerminated();
+        // A program that ended left its quit message to the test's thread.
+        TakeQuitMessage();
     }
     TForm1& Start() {
-        Application::ResetTerminated();
         program = std::make_unique<TelvoRemote>(EnginePorts{receiver, keyboard, desktop, files, Folder});
         return *program->Form1;
     }
     TForm1& Form1() { return *program->Form1; }
+    // Whether the program was told to end (asked, on the windows' thread).
+    bool Ended(const User& user) { return user.Ui().Get<bool>([this] { return program->Loop.QuitAsked(); }); }
+    int Polls() const {
+        int polls = 0;
+        for (const std::string& call : receiver.Calls) polls += call == "Ready";
+        return polls;
+    }
     std::string Saved() { return files.Files[SettingsPath(Folder)]; }
 };
-
-
-
 
 // A label's place with the size of its text in the controls' font.
 ControlLayout LabelAt(const char* text, int left, int top) {
@@ -115,24 +122,6 @@ std::vector<std::string> Keys(std::initializer_list<std::pair<int, const char*>>
     return keys;
 }
 
-struct ErrorBox {
-    std::string caption;
-    std::string text;
-};
-
-ErrorBox ReadAndCloseErrorBox(const User& user) {
-    HWND box = nullptr;
-    user.WaitUntil([&] { return (box = User::FindVisibleWindow("#32770", nullptr)) != nullptr; }, "the error box");
-    user.Settle(100);
-    ErrorBox seen{WindowText(box), ""};
-    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (ClassName(child) == "Static" && !WindowText(child).empty()) seen.text = WindowText(child);
-    }
-    user.Press(VK_RETURN);
-    user.WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, "the error box to close");
-    return seen;
-}
-
 // The middle of a grid cell in screen coordinates.
 POINT CellPoint(const StringGrid& grid, int col, int row) {
     const RECT cell = grid.CellRect(col, row);
@@ -153,13 +142,13 @@ TEST(MainWindow, LayoutAgainstTheDesign) {
     EXPECT_EQ(form.Height(), 286);
     EXPECT_EQ(form.Caption(), "Telvo Remote");
     EXPECT_EQ(Application::Title(), "Telvo Remote");
-    EXPECT_EQ(Application::MainForm(), &form);
     const LONG_PTR style = GetWindowLongPtrA(form.Handle(), GWL_STYLE);
     EXPECT_TRUE(style & WS_SYSMENU);
     EXPECT_TRUE(style & WS_MINIMIZEBOX);
     EXPECT_FALSE(style & WS_MAXIMIZEBOX);
     EXPECT_TRUE(style & WS_THICKFRAME);
-    EXPECT_NE(GetClassLongPtrA(form.Handle(), GCLP_HICON), 0);
+    EXPECT_NE(SendMessageA(form.Handle(), WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(SendMessageA(form.Handle(), WM_GETICON, ICON_SMALL, 0), 0);
 
     const std::vector<ControlLayout> expected{
         At("ListBox", "", 8, 32, 145, 169),
@@ -176,12 +165,7 @@ TEST(MainWindow, LayoutAgainstTheDesign) {
         LabelAt("Repeat count/s", 152, 208),
     };
     EXPECT_EQ(Children(form.Handle()), expected);
-    for (HWND child = GetWindow(form.Handle(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        LOGFONTA font{};
-        GetObjectA(reinterpret_cast<HFONT>(SendMessageA(child, WM_GETFONT, 0, 0)), sizeof font, &font);
-        EXPECT_STREQ(font.lfFaceName, "MS Sans Serif") << WindowText(child);
-        EXPECT_EQ(font.lfHeight, -11) << WindowText(child);
-    }
+    ExpectDefaultFont(form.Handle());
     EXPECT_EQ(GetWindowLongA(form.DisRepeat.Handle(), GWL_STYLE) & BS_TYPEMASK, BS_AUTOCHECKBOX);
     EXPECT_FALSE(form.DisRepeat.Checked());
     EXPECT_EQ(form.RepCount.MinValue(), 1);
@@ -239,9 +223,20 @@ TEST(MainWindow, LayoutAgainstTheDesign) {
 TEST(MainWindow, TrayIconIsAddedAgainWhenTheTaskbarIsCreated) {
     Program rig;
     TForm1& form = rig.Start();
-    ASSERT_TRUE(form.CoolTrayIcon1->Visible());
-    // The message a new taskbar broadcasts; this one still holds the icon.
-    SendMessageA(form.CoolTrayIcon1->Window(), RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+    HWND owner = form.CoolTrayIcon1->Window();
+    ASSERT_TRUE(TrayHoldsIcon(owner, TrayIcon::IconId));
+    // A new taskbar holds no icons: the icon is gone when it announces itself.
+    NOTIFYICONDATAA data{};
+    data.cbSize = sizeof data;
+    data.hWnd = owner;
+    data.uID = TrayIcon::IconId;
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_DELETE, &data));
+    ASSERT_FALSE(TrayHoldsIcon(owner, TrayIcon::IconId));
+    SendMessageA(owner, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(TrayHoldsIcon(owner, TrayIcon::IconId));
+    // A taskbar that still holds it (the message came from elsewhere) keeps it.
+    SendMessageA(owner, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(TrayHoldsIcon(owner, TrayIcon::IconId));
     EXPECT_TRUE(form.CoolTrayIcon1->Visible());
 }
 
@@ -326,7 +321,9 @@ TEST(MainWindow, TimerTickPollsAndDispatchesToTheFollowedProfile) {
     RunWhileShown([&](User& user) {
         user.WaitUntil([&] { return user.Ui().Get<bool>([&] { return !rig.keyboard.Events.empty(); }); },
                        "the press to be typed");
-        user.Settle(300);
+        // Two more polls: whatever the press typed is in.
+        const int polls = user.Ui().Get<int>([&] { return rig.Polls(); });
+        user.WaitUntil([&] { return user.Ui().Get<int>([&] { return rig.Polls(); }) >= polls + 2; }, "two more polls");
     });
     EXPECT_EQ(form.progs.ItemIndex(), 1);
     EXPECT_EQ(Column1(form.keylist), Keys({{0, "p0"}, {34, "p34"}}));
@@ -390,7 +387,6 @@ TEST(MainWindow, ProfilesFromTheButtonsAndTheGrid) {
         // No profile current: Rename opens no dialog.
         ui([&] { form.Engine.Profiles().FollowCaption("no profile here"); });
         user.ClickOn(form.BitBtn1.Handle());
-        user.Settle(300);
         renameOpenedADialog = dialogShown();
     });
     EXPECT_FALSE(renameOpenedADialog);
@@ -422,16 +418,12 @@ TEST(MainWindow, FixedSizeAndMinimiseToTheTray) {
 
         // The Minimise button hides the window; the tray brings it back where it was.
         SendMessageA(form.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
-        user.Settle();
         EXPECT_FALSE(IsWindowVisible(form.Handle()));
         user.Ui().Call([&] { form.ShowMainWindow(); });
-        user.Settle();
         // Minimised by other means: hidden as well, and restored in the normal state.
         ShowWindow(form.Handle(), SW_MINIMIZE);
-        user.Settle();
         EXPECT_FALSE(IsWindowVisible(form.Handle()));
         user.Ui().Call([&] { form.ShowMainWindow(); });
-        user.Settle();
         // A click while it is visible leaves it visible.
         user.Ui().Call([&] { form.CoolTrayIcon1Click(); });
     });
@@ -488,16 +480,16 @@ TEST(MainWindow, EveryWayOutSavesAndAFailedSaveKeepsTheProgramRunning) {
         RunWhileShown([&](User& user) {
             PostMessageA(form.Handle(), WM_CLOSE, 0, 0);
             box = ReadAndCloseErrorBox(user);
-            endedAfterFailure = user.Ui().Get<bool>([] { return Application::Terminated(); });
+            endedAfterFailure = rig.Ended(user);
             EXPECT_TRUE(IsWindowVisible(form.Handle()));
             user.Ui().Call([&] { rig.files.FailReplaceWith = {}; });
             PostMessageA(form.Handle(), WM_CLOSE, 0, 0);
-            user.Settle(200);
+            user.WaitUntil([&] { return rig.Ended(user); }, "the program to end");
         });
         EXPECT_EQ(box.caption, "Telvo Remote");
         EXPECT_EQ(box.text.rfind("Cannot save " + SettingsPath(Folder), 0), 0u) << box.text;
         EXPECT_FALSE(endedAfterFailure);
-        EXPECT_TRUE(Application::Terminated());
+        EXPECT_EQ(TakeQuitMessage(), 0);
         EXPECT_EQ(rig.Saved(), SettingsFileText(form.Engine.Profiles(), form.Engine.Applications(), RepeatSettings{4, true}));
         // The hand-written start file is kept before it is replaced.
         EXPECT_EQ(rig.files.Files[Folder + SettingsBackupFileName], TwoProfiles);
@@ -516,7 +508,7 @@ TEST(MainWindow, EveryWayOutSavesAndAFailedSaveKeepsTheProgramRunning) {
             user.Ui().Call([&] { form.Exit1Click(); });
             user.WaitUntil([&] { return !IsWindowVisible(nameDialog.Handle()); }, "the name dialog to close");
         });
-        EXPECT_TRUE(Application::Terminated());
+        EXPECT_EQ(TakeQuitMessage(), 0);
         EXPECT_EQ(nameDialog.ModalResult(), ModalResultCancel);
         EXPECT_EQ(Entries(form.progs), (std::vector<std::string>{"Editor", "Player"}));
         EXPECT_EQ(rig.Saved(), SettingsFileText(form.Engine.Profiles(), form.Engine.Applications(), RepeatSettings{4, true}));
@@ -537,7 +529,7 @@ TEST(MainWindow, EveryWayOutSavesAndAFailedSaveKeepsTheProgramRunning) {
             query.join();
         });
         EXPECT_EQ(answer, TRUE);
-        EXPECT_EQ(Application::Terminated(), !failing);
+        EXPECT_EQ(TakeQuitMessage().has_value(), !failing);
         EXPECT_EQ(rig.Saved(), failing ? std::string(TwoProfiles)
                                        : SettingsFileText(form.Engine.Profiles(), form.Engine.Applications(), RepeatSettings{4, true}));
     }

@@ -10,7 +10,6 @@
 #include "ui/Unit4.h"
 #include "ui/prgname.h"
 
-
 TEST(ProgramNameDialog, AddTypesANameAndEnterGivesOk) {
     TForm2 form;
     form.Edit1.SetText("");
@@ -118,7 +117,6 @@ TEST(AboutBox, ClosesWithOkEnterOrCloseButtonButNotEscape) {
     EXPECT_EQ(RunModal(form,
                        [&](User& user) {
                            user.Press(VK_ESCAPE);
-                           user.Settle(300);
                            EXPECT_TRUE(IsWindowVisible(form.Handle()));
                            ClickCloseButton(user, form.Handle());
                        }),

@@ -2,14 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <vector>
 
-#include "ui/widgets/Application.h"
+#include "support/Waits.h"
 #include "ui/widgets/Form.h"
+#include "ui/widgets/MessageLoop.h"
 
 namespace {
 
@@ -91,46 +93,52 @@ void User::SendMouse(DWORD flags, int x, int y, DWORD data) const {
 
 void User::MoveTo(int x, int y) const {
     SendMouse(0, x, y);
-    Settle(30);
-}
-
-void User::Click(int x, int y) const {
-    // Two single clicks on one spot must not make a double click.
-    const DWORD sinceLast = GetTickCount() - lastClick_;
-    if (sinceLast <= GetDoubleClickTime()) Sleep(GetDoubleClickTime() - sinceLast + 20);
-    MoveTo(x, y);
-    SendMouse(MOUSEEVENTF_LEFTDOWN, x, y);
-    Sleep(20);
-    SendMouse(MOUSEEVENTF_LEFTUP, x, y);
-    lastClick_ = GetTickCount();
     Settle();
 }
 
-void User::DoubleClick(int x, int y) const {
-    const DWORD sinceLast = GetTickCount() - lastClick_;
-    if (sinceLast <= GetDoubleClickTime()) Sleep(GetDoubleClickTime() - sinceLast + 20);
+void User::KeepApartFromLastClick(int x, int y) const {
+    const DWORD sinceLast = GetTickCount() - lastClickTime_;
+    const bool samePlace = std::abs(x - lastClickPoint_.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
+                      std::abs(y - lastClickPoint_.y) <= GetSystemMetrics(SM_CYDOUBLECLK);
+    if (samePlace && sinceLast <= GetDoubleClickTime()) Sleep(GetDoubleClickTime() - sinceLast + 1);
+}
+
+void User::Clicks(int x, int y, int count) const {
+    KeepApartFromLastClick(x, y);
     MoveTo(x, y);
-    for (int click = 0; click < 2; ++click) {
+    for (int click = 0; click < count; ++click) {
         SendMouse(MOUSEEVENTF_LEFTDOWN, x, y);
-        Sleep(10);
         SendMouse(MOUSEEVENTF_LEFTUP, x, y);
-        Sleep(30);
     }
-    lastClick_ = GetTickCount();
+    lastClickTime_ = GetTickCount();
+    lastClickPoint_ = POINT{x, y};
     Settle();
 }
 
-void User::Drag(int fromX, int fromY, int toX, int toY) const {
+void User::Click(int x, int y) const { Clicks(x, y, 1); }
+
+void User::DoubleClick(int x, int y) const { Clicks(x, y, 2); }
+
+void User::RightClick(int x, int y) const {
+    MoveTo(x, y);
+    SendMouse(MOUSEEVENTF_RIGHTDOWN, x, y);
+    SendMouse(MOUSEEVENTF_RIGHTUP, x, y);
+    Settle();
+}
+
+void User::Drag(int fromX, int fromY, int toX, int toY, const std::function<bool()>& arrived) const {
     MoveTo(fromX, fromY);
     SendMouse(MOUSEEVENTF_LEFTDOWN, fromX, fromY);
-    Settle(50);
+    Settle();
+    // In steps, each taken in before the next, as a hand moves.
     const int steps = 8;
     for (int step = 1; step <= steps; ++step) {
         SendMouse(0, fromX + (toX - fromX) * step / steps, fromY + (toY - fromY) * step / steps);
-        Sleep(20);
+        Settle();
     }
+    if (arrived) WaitUntil(arrived, "the end of the drag");
     SendMouse(MOUSEEVENTF_LEFTUP, toX, toY);
-    Settle(100);
+    Settle();
 }
 
 void User::Wheel(int x, int y, int notches) const {
@@ -166,35 +174,23 @@ void User::Press(WORD key, bool shift, bool control, bool alt) const {
 }
 
 void User::Type(const std::string& text) const {
-    for (unsigned char character : text) {
-        INPUT input[2]{};
-        for (int i = 0; i < 2; ++i) {
-            input[i].type = INPUT_KEYBOARD;
-            input[i].ki.wScan = character;
-            input[i].ki.dwFlags = KEYEVENTF_UNICODE | (i ? KEYEVENTF_KEYUP : 0);
-        }
-        SendInput(2, input, sizeof(INPUT));
-        Sleep(5);
+    std::vector<INPUT> input(text.size() * 2);
+    for (size_t i = 0; i < input.size(); ++i) {
+        input[i].type = INPUT_KEYBOARD;
+        input[i].ki.wScan = static_cast<unsigned char>(text[i / 2]);
+        input[i].ki.dwFlags = KEYEVENTF_UNICODE | (i % 2 ? KEYEVENTF_KEYUP : 0);
     }
+    SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
     Settle();
 }
 
 void User::WaitUntil(const std::function<bool()>& condition, const std::string& what, int milliseconds) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) throw ScriptFailure("timed out waiting for " + what);
-        Sleep(15);
-    }
+    if (!WaitFor(condition, static_cast<DWORD>(milliseconds))) throw ScriptFailure("timed out waiting for " + what);
 }
 
-void User::Settle(int milliseconds) const {
-    Sleep(static_cast<DWORD>(milliseconds));
-    // Until the windows' thread has taken all input from its queue; a call
-    // through it returns only between two messages.
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        if (!ui_.Get<bool>([] { return HIWORD(GetQueueStatus(QS_INPUT)) != 0; })) break;
-        Sleep(10);
-    }
+void User::Settle() const {
+    // A call through the windows' thread returns only between two messages.
+    WaitUntil([this] { return !ui_.Get<bool>(InputOrPostedMessagesWaiting); }, "the windows to take the input");
 }
 
 HWND User::Focus() const {
@@ -208,6 +204,7 @@ namespace {
 struct WindowSearch {
     const char* className;
     const char* caption;
+    DWORD processId;
     HWND found;
 };
 
@@ -215,7 +212,7 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM data) {
     auto* search = reinterpret_cast<WindowSearch*>(data);
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
-    if (process != GetCurrentProcessId() || !IsWindowVisible(window)) return TRUE;
+    if (process != search->processId || !IsWindowVisible(window)) return TRUE;
     if (search->className && ClassName(window) != search->className) return TRUE;
     if (search->caption && WindowText(window) != search->caption) return TRUE;
     search->found = window;
@@ -223,8 +220,8 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM data) {
 }
 }  // namespace
 
-HWND User::FindVisibleWindow(const char* className, const char* caption) {
-    WindowSearch search{className, caption, nullptr};
+HWND User::FindVisibleWindow(const char* className, const char* caption, DWORD processId) {
+    WindowSearch search{className, caption, processId, nullptr};
     EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
@@ -232,8 +229,9 @@ HWND User::FindVisibleWindow(const char* className, const char* caption) {
 HWND User::WaitForFileDialog() const {
     HWND dialog = nullptr;
     WaitUntil([&] { return (dialog = FindVisibleWindow("#32770", nullptr)) != nullptr; }, "the file dialog", 10000);
-    // The dialog fills its list after it shows.
-    Settle(300);
+    if (!WaitForForeground(dialog)) throw ScriptFailure("the file dialog did not come to the front");
+    // It fills its list from messages it posts itself.
+    Settle();
     return dialog;
 }
 
@@ -264,14 +262,14 @@ void CloseLeftovers(Form& form) {
         HWND dialog = User::FindVisibleWindow("#32770", nullptr);
         if (!dialog) break;
         PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-        Sleep(200);
+        WaitFor([&] { return !IsWindowVisible(dialog); }, 2000);
     }
     if (IsWindowVisible(form.Handle())) PostMessageA(form.Handle(), WM_CLOSE, 0, 0);
 }
 
 // Handles the windows' messages until the player is done: it may still call
 // into this thread.
-void PumpUntil(const std::atomic<bool>& done) {
+void PumpWhilePlaying(const std::atomic<bool>& done) {
     bool quit = false;
     WPARAM exitCode = 0;
     while (!done) {
@@ -281,7 +279,7 @@ void PumpUntil(const std::atomic<bool>& done) {
                 quit = true;
                 exitCode = message.wParam;
             } else {
-                Application::DispatchOne(message);
+                MessageLoop::DispatchOne(message);
             }
         } else {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
@@ -315,53 +313,57 @@ const ::testing::Environment* const forgetOldFailures = ::testing::AddGlobalTest
 
 }  // namespace
 
-int RunModal(Form& form, const std::function<void(User&)>& script) {
+namespace {
+
+// Plays script on a second thread while this one runs showing (a modal
+// loop, or nothing) and then handles messages until the player is done.
+// ending runs on the player's thread after the script, with its failure.
+void Play(const std::function<void(User&)>& script, const std::function<void(std::string&)>& ending,
+          const std::function<void()>& showing) {
     UiThread ui;
     std::string failure;
     std::atomic<bool> done{false};
     std::thread player([&] {
         User user(ui);
         try {
-            user.WaitUntil([&] { return IsWindowVisible(form.Handle()) && user.Focus() != nullptr; },
-                           "the form to show");
-            user.Settle(100);
+            user.Settle();
             script(user);
         } catch (const std::exception& error) {
             failure = error.what();
             ScreenshotOfFailure();
         }
-        // The script's last step closes the form; give it a moment.
-        for (int i = 0; i < 100 && IsWindowVisible(form.Handle()); ++i) Sleep(20);
-        if (IsWindowVisible(form.Handle())) {
-            if (failure.empty()) failure = "the script left the form open";
-            CloseLeftovers(form);
-        }
+        ending(failure);
         done = true;
     });
-    const int result = form.ShowModal();
-    PumpUntil(done);
+    showing();
+    PumpWhilePlaying(done);
     player.join();
     EXPECT_EQ(failure, "");
+}
+
+}  // namespace
+
+int RunModal(Form& form, const std::function<void(User&)>& script) {
+    int result = ModalResultNone;
+    Play(
+        [&](User& user) {
+            user.WaitUntil([&] { return IsWindowVisible(form.Handle()) && user.Focus() != nullptr; },
+                           "the form to show");
+            user.Settle();
+            script(user);
+        },
+        [&](std::string& failure) {
+            // The script's last step closes the form.
+            if (WaitFor([&] { return !IsWindowVisible(form.Handle()); }, 2000)) return;
+            if (failure.empty()) failure = "the script left the form open";
+            CloseLeftovers(form);
+        },
+        [&] { result = form.ShowModal(); });
     return result;
 }
 
 void RunWhileShown(const std::function<void(User&)>& script) {
-    UiThread ui;
-    std::string failure;
-    std::atomic<bool> done{false};
-    std::thread player([&] {
-        User user(ui);
-        try {
-            user.Settle(100);
-            script(user);
-        } catch (const std::exception& error) {
-            failure = error.what();
-        }
-        done = true;
-    });
-    PumpUntil(done);
-    player.join();
-    EXPECT_EQ(failure, "");
+    Play(script, [](std::string&) {}, [] {});
 }
 
 void Screenshot(const std::string& name) {
@@ -391,7 +393,7 @@ void Screenshot(const std::string& name) {
     }
     if (process.hProcess) CloseHandle(process.hProcess);
     if (process.hThread) CloseHandle(process.hThread);
-    for (int i = 0; i < 200 && GetFileAttributesA(target.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(50);
+    WaitFor([&] { return GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000);
     EXPECT_NE(GetFileAttributesA(target.c_str()), INVALID_FILE_ATTRIBUTES) << "no screenshot " << target;
 }
 
@@ -424,16 +426,49 @@ std::string ClassName(HWND window) {
     return std::string(buffer, static_cast<size_t>(length > 0 ? length : 0));
 }
 
-void ClickCloseButton(const User& user, HWND window) {
+POINT CloseButtonPoint(HWND window) {
+    // The middle of the points that the frame calls the Close button: its
+    // edge may fall outside after the rounding of absolute mouse positions.
     RECT frame{};
     GetWindowRect(window, &frame);
-    for (int y = frame.top + 2; y < frame.top + 30; y += 2) {
-        for (int x = frame.right - 2; x > frame.right - 60; --x) {
-            if (SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE) {
-                user.Click(x, y);
-                return;
-            }
+    RECT button{frame.right, frame.bottom, frame.left, frame.top};
+    for (int y = frame.top; y < frame.top + 40; y += 2) {
+        for (int x = frame.right - 1; x > frame.right - 60; x -= 2) {
+            DWORD_PTR hit = 0;
+            SendMessageTimeoutA(window, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 2000, &hit);
+            if (hit != HTCLOSE) continue;
+            button = RECT{std::min<LONG>(button.left, x), std::min<LONG>(button.top, y), std::max<LONG>(button.right, x),
+                          std::max<LONG>(button.bottom, y)};
         }
     }
-    throw ScriptFailure("no Close button on the caption");
+    if (button.left > button.right) throw ScriptFailure("no Close button on the caption");
+    return POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+}
+
+void ClickCloseButton(const User& user, HWND window) {
+    const POINT point = CloseButtonPoint(window);
+    user.Click(point.x, point.y);
+}
+
+ErrorBox ReadAndCloseErrorBox(const User& user, DWORD processId) {
+    HWND box = nullptr;
+    user.WaitUntil([&] { return (box = User::FindVisibleWindow("#32770", nullptr, processId)) != nullptr; },
+                   "the error box");
+    // Filled before it shows; its thread takes clicks once it answers.
+    RoundTrip(box);
+    ErrorBox seen{WindowText(box), "", false};
+    const HICON errorIcon = LoadIcon(nullptr, IDI_ERROR);
+    HWND button = nullptr;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        const std::string className = ClassName(child);
+        if (className == "Button") button = child;
+        if (className != "Static") continue;
+        if (reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0)) == errorIcon) seen.errorIcon = true;
+        const std::string text = WindowText(child);
+        if (!text.empty()) seen.text = text;
+    }
+    if (!button) throw ScriptFailure("no button in the error box");
+    user.ClickOn(button);
+    user.WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, "the error box to close");
+    return seen;
 }

@@ -1,7 +1,7 @@
 // Drives windows as a user would, from a second thread: real mouse and
 // keyboard input through SendInput, waiting for what the windows show. The
 // windows under test run on the test's main thread, in their own (modal)
-// message loops.
+// message loops. Every wait is on a fact (support/Waits.h).
 #pragma once
 
 #include <windows.h>
@@ -49,7 +49,10 @@ public:
     void MoveTo(int x, int y) const;
     void Click(int x, int y) const;
     void DoubleClick(int x, int y) const;
-    void Drag(int fromX, int fromY, int toX, int toY) const;
+    void RightClick(int x, int y) const;
+    // Presses the left button, moves in steps, and lets go once arrived
+    // holds (by default at once).
+    void Drag(int fromX, int fromY, int toX, int toY, const std::function<bool()>& arrived = {}) const;
     void Wheel(int x, int y, int notches) const;
     // Clicks a point of a window's client area; by default its middle.
     void ClickOn(HWND window, int x = -1, int y = -1) const;
@@ -61,22 +64,31 @@ public:
 
     // Waits until the condition holds; throws ScriptFailure after the timeout.
     void WaitUntil(const std::function<bool()>& condition, const std::string& what, int milliseconds = 5000) const;
-    // Lets queued input reach the windows.
-    void Settle(int milliseconds = 60) const;
+    // Waits until the windows' thread has handled all input sent so far and
+    // the messages it posted itself (the characters of typed keys).
+    void Settle() const;
 
     // The window with the keyboard focus on the windows' thread.
     HWND Focus() const;
-    // A visible top-level window of this process with the given class and caption.
-    static HWND FindVisibleWindow(const char* className, const char* caption);
-    // The file-open dialog once it is shown.
+    // A visible top-level window of a process (this one unless named) with
+    // the given class and caption; null matches any.
+    static HWND FindVisibleWindow(const char* className, const char* caption,
+                                  DWORD processId = GetCurrentProcessId());
+    // The file-open dialog once it is shown, in front and filled.
     HWND WaitForFileDialog() const;
     // Types a path into the open file dialog's name field and presses Enter.
     void ConfirmFile(HWND dialog, const std::string& path) const;
 
 private:
     void SendMouse(DWORD flags, int x, int y, DWORD data = 0) const;
+    void Clicks(int x, int y, int count) const;
+    // Two clicks close together in time and place make a double click:
+    // waits out the double-click time only for a click that would pair
+    // with the last one.
+    void KeepApartFromLastClick(int x, int y) const;
     const UiThread& ui_;
-    mutable DWORD lastClick_ = 0;
+    mutable DWORD lastClickTime_ = 0;
+    mutable POINT lastClickPoint_{-1000, -1000};
 };
 
 // Shows form modally on this thread while script plays the user on another.
@@ -90,8 +102,19 @@ void RunWhileShown(const std::function<void(User&)>& script);
 // Takes a screenshot of the whole display as <UI_SCREENSHOTS>/<name>.png.
 void Screenshot(const std::string& name);
 
-// Clicks the Close button of a window's caption, found by asking the frame.
+// The point of a window's caption where the Close button is, found by asking
+// the frame (a window of any process).
+POINT CloseButtonPoint(HWND window);
 void ClickCloseButton(const User& user, HWND window);
+
+// What a message box shows.
+struct ErrorBox {
+    std::string caption;
+    std::string text;
+    bool errorIcon = false;  // the system's error icon (known only in this process)
+};
+// Waits for the message box of a process, reads it and clicks its button.
+ErrorBox ReadAndCloseErrorBox(const User& user, DWORD processId = GetCurrentProcessId());
 
 // The first window of a class below parent, at any depth.
 HWND FindDescendant(HWND parent, const char* className);

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "UserDriver.h"
 #include "avertv32/VirtualReceiver.h"
+#include "support/Waits.h"
 #include "avertv32/VirtualRemoteLayout.h"
 #include "remote/Buttons.h"
 
@@ -89,11 +91,13 @@ public:
         EXPECT_TRUE(CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                    &startup, &process_))
             << program;
-        for (int i = 0; i < 500 && !(Window = FindWindowA("TelvoTargetApp", Caption.c_str())); ++i) Sleep(20);
-        for (int i = 0; i < 250 && Window && !(Edit = FindWindowExA(Window, nullptr, "Edit", nullptr)); ++i) Sleep(20);
-        for (int i = 0; i < 250 && (GetForegroundWindow() != Window || Focus() != Edit); ++i) Sleep(20);
-        // Let the desktop settle on the new foreground window.
-        Sleep(200);
+        WaitFor(
+            [&] {
+                Window = FindWindowA("TelvoTargetApp", Caption.c_str());
+                return Window && (Edit = FindWindowExA(Window, nullptr, "Edit", nullptr)) != nullptr;
+            },
+            10000);
+        if (Window) WaitForForeground(Window);
     }
     ~TargetProgram() {
         if (Window) PostMessageA(Window, WM_CLOSE, 0, 0);
@@ -104,12 +108,7 @@ public:
         }
     }
 
-    HWND Focus() const {
-        GUITHREADINFO info{};
-        info.cbSize = sizeof info;
-        GetGUIThreadInfo(GetWindowThreadProcessId(Window, nullptr), &info);
-        return info.hwndFocus;
-    }
+    HWND Focus() const { return FocusOnThreadOf(Window); }
     std::string Typed() const { return Edit ? WindowText(Edit) : "(no edit)"; }
 
     const std::string Caption = "Untitled - Notepad";
@@ -137,19 +136,33 @@ void SendMouse(DWORD flags, POINT at) {
 void MouseDown(const User& user, POINT at) {
     user.MoveTo(at.x, at.y);
     SendMouse(MOUSEEVENTF_LEFTDOWN, at);
-    user.Settle(100);
+    user.Settle();
 }
 void MouseUp(const User& user, POINT at) {
     SendMouse(MOUSEEVENTF_LEFTUP, at);
-    user.Settle(100);
+    user.Settle();
 }
 
+// The virtual remote that the double's first call showed, painted on the
+// screen.
 HWND VirtualRemote(const User& user) {
     HWND window = nullptr;
     user.WaitUntil([&] { return (window = FindWindowA(VirtualRemoteClassName, VirtualRemoteCaption)) != nullptr; },
                    "the virtual remote");
+    user.Ui().Call([&] { UpdateWindow(window); });
     return window;
 }
+
+// The full double, with a window of another program in front.
+class VirtualRemoteInFrontOf : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(target.Window, nullptr);
+        ASSERT_EQ(GetForegroundWindow(), target.Window);
+    }
+    TargetProgram target;
+    ReceiverDouble receiver{"full"};
+};
 
 POINT ButtonCentre(HWND remote, ButtonIndex button) {
     const VirtualRemoteRect& rect = VirtualRemoteButtons[button].Rect;
@@ -160,21 +173,17 @@ POINT SwitchPoint(HWND remote) {
     return User::ClientToScreenPoint(remote, VirtualRemotePlainSwitch.Left + 6, VirtualRemotePlainSwitch.CentreY());
 }
 
-// A point of a button's face, beside its label, as the screen shows it.
+// A point of a button's face, beside its label, as the window painted it
+// (its own bits: the screen takes them in a moment later).
 COLORREF FaceColour(HWND remote, ButtonIndex button) {
     const VirtualRemoteRect& rect = VirtualRemoteButtons[button].Rect;
-    const POINT point = User::ClientToScreenPoint(remote, rect.Left + 6, rect.CentreY());
-    HDC screen = GetDC(nullptr);
-    const COLORREF colour = GetPixel(screen, point.x, point.y);
-    ReleaseDC(nullptr, screen);
+    HDC dc = GetDC(remote);
+    const COLORREF colour = GetPixel(dc, rect.Left + 6, rect.CentreY());
+    ReleaseDC(remote, dc);
     return colour;
 }
 
-TEST(VirtualRemote, HeldVolumePlusIsReportedWhileTheWindowInFrontKeepsTheFocus) {
-    TargetProgram target;
-    ASSERT_NE(target.Window, nullptr);
-    ASSERT_EQ(GetForegroundWindow(), target.Window);
-    ReceiverDouble receiver("full");
+TEST_F(VirtualRemoteInFrontOf, HeldVolumePlusIsReportedWhileTheWindowInFrontKeepsTheFocus) {
     RunWhileShown([&](User& user) {
         // The first call shows the window, without taking the foreground.
         EXPECT_EQ(receiver.IsReady(user), 0);
@@ -183,7 +192,6 @@ TEST(VirtualRemote, HeldVolumePlusIsReportedWhileTheWindowInFrontKeepsTheFocus) 
         const LONG_PTR extended = GetWindowLongPtrA(remote, GWL_EXSTYLE);
         EXPECT_EQ(extended & (WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST),
                   WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST);
-        user.Settle(200);
         ExpectStillInFront(target, "after the window showed");
         Screenshot("virtual-remote");
         const COLORREF released = FaceColour(remote, VolumePlus);
@@ -192,7 +200,6 @@ TEST(VirtualRemote, HeldVolumePlusIsReportedWhileTheWindowInFrontKeepsTheFocus) 
         for (int poll = 0; poll < 5; ++poll) {
             EXPECT_EQ(receiver.IsReady(user), 1) << "poll " << poll;
             EXPECT_EQ(receiver.GetData(user) & ~VirtualReceiver::ToggleBit, 0x8E) << "poll " << poll;
-            user.Settle(20);
         }
         EXPECT_NE(FaceColour(remote, VolumePlus), released) << "the button shows pressed while held";
         Screenshot("virtual-remote-pressed");
@@ -214,7 +221,6 @@ TEST(VirtualRemote, PlainVariantReportsPlainCodesAndAnIdleValueThatNamesNoButton
         EXPECT_EQ(idle, VirtualReceiver::PlainIdleValue);
         EXPECT_EQ(MapCodePlain(static_cast<std::uint32_t>(idle)), NoButton);
         HWND remote = VirtualRemote(user);
-        user.Settle(200);
         Screenshot("virtual-remote-plain");
 
         MouseDown(user, ButtonCentre(remote, VolumePlus));
@@ -232,14 +238,10 @@ TEST(VirtualRemote, PlainVariantReportsPlainCodesAndAnIdleValueThatNamesNoButton
     });
 }
 
-TEST(VirtualRemote, SwitchChoosesTheCodesOfTheNextRunWithoutTakingTheFocus) {
-    TargetProgram target;
-    ASSERT_EQ(GetForegroundWindow(), target.Window);
-    ReceiverDouble receiver("full");
+TEST_F(VirtualRemoteInFrontOf, SwitchChoosesTheCodesOfTheNextRunWithoutTakingTheFocus) {
     RunWhileShown([&](User& user) {
         receiver.IsReady(user);
         HWND remote = VirtualRemote(user);
-        user.Settle(200);
         user.Click(SwitchPoint(remote).x, SwitchPoint(remote).y);
         EXPECT_EQ(receiver.Settings(), "[VirtualRemote]\r\nInterface=plain\r\n");
         Screenshot("virtual-remote-switch");
@@ -255,20 +257,21 @@ TEST(VirtualRemote, SwitchChoosesTheCodesOfTheNextRunWithoutTakingTheFocus) {
     });
 }
 
-TEST(VirtualRemote, DraggingTheBodyMovesItAndItsPlaceIsKept) {
-    TargetProgram target;
-    ASSERT_EQ(GetForegroundWindow(), target.Window);
-    ReceiverDouble receiver("full");
+TEST_F(VirtualRemoteInFrontOf, DraggingTheBodyMovesItAndItsPlaceIsKept) {
     RunWhileShown([&](User& user) {
         receiver.IsReady(user);
         HWND remote = VirtualRemote(user);
-        user.Settle(200);
         RECT before{};
         GetWindowRect(remote, &before);
         const POINT grip = User::ClientToScreenPoint(remote, 30, 30);
-        user.Drag(grip.x, grip.y, grip.x - 300, grip.y + 40);
-        // The mouse outruns the window, and a release outside it is noticed
-        // a moment later.
+        // The mouse outruns the window, which a timer brings after it: the
+        // button goes up once the window has arrived, and a release outside
+        // it is noticed a moment later.
+        user.Drag(grip.x, grip.y, grip.x - 300, grip.y + 40, [&] {
+            RECT now{};
+            GetWindowRect(remote, &now);
+            return std::abs(now.left - (before.left - 300)) <= 1 && std::abs(now.top - (before.top + 40)) <= 1;
+        });
         user.WaitUntil([&] { return !receiver.Settings().empty(); }, "the place to be saved");
         RECT after{};
         GetWindowRect(remote, &after);
@@ -287,7 +290,6 @@ TEST(VirtualRemote, SlidingOffAButtonLetsItGoAndLettingGoOutsideLeavesNothingHel
     RunWhileShown([&](User& user) {
         receiver.IsReady(user);
         HWND remote = VirtualRemote(user);
-        user.Settle(200);
         const COLORREF released = FaceColour(remote, VolumePlus);
         const POINT button = ButtonCentre(remote, VolumePlus);
         const POINT away = {button.x - 400, button.y + 100};
@@ -300,7 +302,6 @@ TEST(VirtualRemote, SlidingOffAButtonLetsItGoAndLettingGoOutsideLeavesNothingHel
         user.MoveTo(away.x, away.y);
         user.WaitUntil([&] { return receiver.IsReady(user) == 0; }, "the button to let go when left");
         user.MoveTo(button.x, button.y);
-        user.Settle(200);
         EXPECT_EQ(receiver.IsReady(user), 0) << "back on the button, still held";
         EXPECT_EQ(FaceColour(remote, VolumePlus), released);
         MouseUp(user, button);
@@ -344,7 +345,6 @@ TEST(VirtualRemote, StoredSettingsPlaceTheWindowAndSetTheSwitch) {
             GetWindowRect(remote, &place);
             EXPECT_EQ(place.left, c.place.x) << c.settings;
             EXPECT_EQ(place.top, c.place.y) << c.settings;
-            user.Settle(100);
             user.Click(SwitchPoint(remote).x, SwitchPoint(remote).y);
             EXPECT_NE(receiver.Settings().find(std::string("Interface=") + c.afterSwitch + "\r\n"), std::string::npos)
                 << c.settings;
@@ -358,7 +358,7 @@ TEST(VirtualRemote, ScriptedModeShowsNoWindow) {
         EXPECT_EQ(receiver.IsReady(user), 1);
         EXPECT_EQ(receiver.GetData(user), 0xE3);
         EXPECT_EQ(receiver.IsReady(user), 0);
-        user.Settle(100);
+        // The window would have come with the first call.
         EXPECT_EQ(FindWindowA(VirtualRemoteClassName, nullptr), nullptr);
     });
 }

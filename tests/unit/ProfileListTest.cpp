@@ -5,6 +5,7 @@
 
 #include "config/ProfileList.h"
 #include "support/FakeProfileView.h"
+#include "support/SmallStack.h"
 
 namespace {
 
@@ -247,24 +248,29 @@ TEST_F(ProfileListTest, LoadProfilesReplacesTheList) {
 }
 
 TEST(ProfileChain, ALongChainIsReleasedWithoutDeepRecursion) {
-    // Deep enough to overflow the stack if every profile released the next
-    // one from its own destructor.
-    FakeProfileView view;
-    {
+    // On a 64 KiB stack, a few thousand profiles overflow it if every
+    // profile released the next one from its own destructor.
+    constexpr int Profiles = 5000;
+    int loaded = 0;
+    int afterDeletes = 0;
+    const bool ran = RunOnSmallStack(64 * 1024, [&] {
+        FakeProfileView view;
         ProfileList list{view};
         auto first = std::make_unique<tKeyLayout>();
         tKeyLayout* last = first.get();
-        for (int i = 1; i < 200000; ++i) {
+        for (int i = 1; i < Profiles; ++i) {
             last->Next = std::make_unique<tKeyLayout>();
             last = last->Next.get();
         }
         list.LoadProfiles(std::move(first));
-        EXPECT_EQ(list.ProfileCount(), 200000);
+        loaded = list.ProfileCount();
         list.DeleteProfile(0);
         list.DeleteProfile(1000);
-        EXPECT_EQ(list.ProfileCount(), 199998);
-    }
-    SUCCEED();
+        afterDeletes = list.ProfileCount();
+    });
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(loaded, Profiles);
+    EXPECT_EQ(afterDeletes, Profiles - 2);
 }
 
 }  // namespace

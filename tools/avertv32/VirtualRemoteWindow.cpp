@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "VirtualRemoteLayout.h"
+#include "ui/widgets/Application.h"
 
 namespace {
 
@@ -155,39 +156,38 @@ bool WriteVirtualRemoteSettings(const std::string& path, const VirtualRemoteSett
     return false;
 }
 
-VirtualRemoteWindow::VirtualRemoteWindow(HINSTANCE module, std::string settingsPath, bool plainCodes)
-    : module_(module),
-      settingsPath_(std::move(settingsPath)),
+VirtualRemoteWindow::VirtualRemoteWindow(std::string settingsPath, bool plainCodes)
+    : settingsPath_(std::move(settingsPath)),
       receiver_(plainCodes),
       settings_(ReadVirtualRemoteSettings(settingsPath_, plainCodes)) {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = module_;
-    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = VirtualRemoteClassName;
-    RegisterClassA(&windowClass);  // already there when the thread makes a second window
-
+    // The error box of this library, should one of its messages fail.
+    Application::SetTitle(VirtualRemoteCaption);
     labelFont_ = MakeFont(11, FW_NORMAL);
     digitFont_ = MakeFont(13, FW_BOLD);
     titleFont_ = MakeFont(11, FW_BOLD);
 
     // No frame, and no taskbar button: a tool window, and owned by a hidden
     // window, since Wine's taskbar shows unowned tool windows too.
-    owner_ = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, module_, nullptr);
-    window_ = CreateWindowExA(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, VirtualRemoteClassName,
-                              VirtualRemoteCaption, WS_POPUP, 0, 0, VirtualRemoteWidth, VirtualRemoteHeight, owner_,
-                              nullptr, module_, this);
-    if (!window_) return;
-    SetWindowRgn(window_,
+    owner_ = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, Application::Instance(), nullptr);
+    try {
+        CreateOwn(WindowClass{VirtualRemoteClassName}, WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
+                  VirtualRemoteCaption, WS_POPUP, 0, 0, VirtualRemoteWidth, VirtualRemoteHeight, owner_);
+    } catch (...) {
+        // Called by the program's poll: nothing may leave this library.
+        Application::HandleException();
+        return;
+    }
+    SetWindowRgn(Handle(),
                  CreateRoundRectRgn(0, 0, VirtualRemoteWidth + 1, VirtualRemoteHeight + 1,
                                     2 * VirtualRemoteCornerRadius, 2 * VirtualRemoteCornerRadius),
                  FALSE);
     PlaceWindow();
-    SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 VirtualRemoteWindow::~VirtualRemoteWindow() {
-    if (window_ && GetWindowThreadProcessId(window_, nullptr) == GetCurrentThreadId()) DestroyWindow(window_);
+    // Unloaded on another thread, the windows cannot be destroyed from here.
+    if (Handle() && GetWindowThreadProcessId(Handle(), nullptr) == GetCurrentThreadId()) DestroyWindow(Handle());
     if (owner_ && GetWindowThreadProcessId(owner_, nullptr) == GetCurrentThreadId()) DestroyWindow(owner_);
     DeleteObject(labelFont_);
     DeleteObject(digitFont_);
@@ -214,29 +214,19 @@ void VirtualRemoteWindow::PlaceWindow() {
             top = settings_.Top;
         }
     }
-    SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(Handle(), nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 std::int32_t VirtualRemoteWindow::GetRemoteData() {
     const bool hadCode = receiver_.HasCode();
     const std::int32_t value = receiver_.GetRemoteData();
     // A short press has been read: the lamp goes out.
-    if (window_ && hadCode != receiver_.HasCode()) InvalidateRect(window_, nullptr, FALSE);
+    if (Handle() && hadCode != receiver_.HasCode()) InvalidateRect(Handle(), nullptr, FALSE);
     return value;
 }
 
-LRESULT CALLBACK VirtualRemoteWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* self = static_cast<VirtualRemoteWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-        self->window_ = window;
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<VirtualRemoteWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (!self) return DefWindowProcA(window, message, wParam, lParam);
-    return self->HandleMessage(message, wParam, lParam);
-}
-
 LRESULT VirtualRemoteWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (LRESULT result = 0; DrawsItself(message, result)) return result;
     switch (message) {
     case WM_MOUSEACTIVATE:
         // A click must leave the foreground window and its focus alone.
@@ -261,28 +251,17 @@ LRESULT VirtualRemoteWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM l
         // Taken by another window of this thread (a menu, say).
         EndTracking(false, POINT{});
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(window_, &paint);
-        Paint(dc);
-        EndPaint(window_, &paint);
-        return 0;
-    }
     case WM_DESTROY:
         tracking_ = Tracking::None;
         receiver_.Release();
-        SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
-        window_ = nullptr;
         return 0;
     default:
-        return DefWindowProcA(window_, message, wParam, lParam);
+        return DefaultHandler(message, wParam, lParam);
     }
 }
 
 POINT VirtualRemoteWindow::ClientPoint(POINT screen) const {
-    ScreenToClient(window_, &screen);
+    ScreenToClient(Handle(), &screen);
     return screen;
 }
 
@@ -304,15 +283,15 @@ void VirtualRemoteWindow::MouseDown(POINT screen) {
         tracking_ = Tracking::Drag;
         dragged_ = false;
         RECT place{};
-        GetWindowRect(window_, &place);
+        GetWindowRect(Handle(), &place);
         dragOffset_ = {screen.x - place.left, screen.y - place.top};
     }
     // A window that is not in front may not get the mouse's messages once
     // the mouse has left it (Wine gives the capture only to the foreground
     // thread), so a timer follows the mouse as well until it is let go.
-    SetCapture(window_);
+    SetCapture(Handle());
     releasedSince_ = 0;
-    SetTimer(window_, TrackingTimer, 15, nullptr);
+    SetTimer(Handle(), TrackingTimer, 15, nullptr);
     Redraw();
 }
 
@@ -338,11 +317,11 @@ void VirtualRemoteWindow::MouseMove(POINT screen) {
     }
     case Tracking::Drag: {
         RECT place{};
-        GetWindowRect(window_, &place);
+        GetWindowRect(Handle(), &place);
         const int left = screen.x - dragOffset_.x;
         const int top = screen.y - dragOffset_.y;
         if (left == place.left && top == place.top) return;
-        SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(Handle(), nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         dragged_ = true;
         return;
     }
@@ -381,8 +360,8 @@ void VirtualRemoteWindow::EndTracking(bool commit, POINT screen) {
     const Tracking was = tracking_;
     if (was == Tracking::None) return;
     tracking_ = Tracking::None;
-    KillTimer(window_, TrackingTimer);
-    if (GetCapture() == window_) ReleaseCapture();
+    KillTimer(Handle(), TrackingTimer);
+    if (GetCapture() == Handle()) ReleaseCapture();
     switch (was) {
     case Tracking::Button:
         receiver_.Release();
@@ -400,7 +379,7 @@ void VirtualRemoteWindow::EndTracking(bool commit, POINT screen) {
     case Tracking::Drag:
         if (dragged_) {
             RECT place{};
-            GetWindowRect(window_, &place);
+            GetWindowRect(Handle(), &place);
             settings_.HasPosition = true;
             settings_.Left = place.left;
             settings_.Top = place.top;
@@ -418,14 +397,14 @@ void VirtualRemoteWindow::SaveSettings() {
 }
 
 void VirtualRemoteWindow::Redraw() {
-    if (!window_) return;
+    if (!Handle()) return;
     // At once: a press must show while the button is held, not at the next
     // idle moment of the queue.
-    InvalidateRect(window_, nullptr, FALSE);
-    UpdateWindow(window_);
+    InvalidateRect(Handle(), nullptr, FALSE);
+    UpdateWindow(Handle());
 }
 
-void VirtualRemoteWindow::Paint(HDC target) const {
+void VirtualRemoteWindow::Paint(HDC target) {
     HDC dc = CreateCompatibleDC(target);
     HBITMAP bitmap = CreateCompatibleBitmap(target, VirtualRemoteWidth, VirtualRemoteHeight);
     HGDIOBJ oldBitmap = SelectObject(dc, bitmap);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "VirtualReceiver.h"
+#include "ui/widgets/MessageWindow.h"
 
 // Settings of the double (not of the program), in avertv32.ini beside it:
 //   [VirtualRemote]
@@ -29,16 +30,16 @@ VirtualRemoteSettings ReadVirtualRemoteSettings(const std::string& path, bool pl
 // Replaces the file whole (written beside it, then moved over it).
 bool WriteVirtualRemoteSettings(const std::string& path, const VirtualRemoteSettings& settings);
 
-class VirtualRemoteWindow {
+class VirtualRemoteWindow : private MessageWindow {
 public:
     // Creates and shows the window on the calling thread, whose message loop
-    // serves it. plainCodes: the interface that this library presents.
-    VirtualRemoteWindow(HINSTANCE module, std::string settingsPath, bool plainCodes);
-    ~VirtualRemoteWindow();
-    VirtualRemoteWindow(const VirtualRemoteWindow&) = delete;
-    VirtualRemoteWindow& operator=(const VirtualRemoteWindow&) = delete;
+    // serves it. plainCodes: the interface that this library presents. A
+    // window that cannot be made is reported in an error box; the receiver
+    // then reports nothing.
+    VirtualRemoteWindow(std::string settingsPath, bool plainCodes);
+    ~VirtualRemoteWindow() override;
 
-    HWND Handle() const { return window_; }
+    using MessageWindow::Handle;
 
     std::int32_t IsRemoteDataReady() const { return receiver_.IsRemoteDataReady(); }
     std::int32_t GetRemoteData();
@@ -46,8 +47,7 @@ public:
 private:
     enum class Tracking { None, Button, Switch, Drag };
 
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // Mouse positions in screen coordinates: the window moves while dragged.
     void MouseDown(POINT screen);
@@ -61,19 +61,17 @@ private:
     void SaveSettings();
     void Redraw();
 
-    void Paint(HDC target) const;
+    void Paint(HDC target) override;
     void DrawBody(HDC dc) const;
     void DrawButton(HDC dc, ButtonIndex button) const;
     void DrawSwitch(HDC dc) const;
     void PlaceWindow();
 
-    HINSTANCE module_;
     std::string settingsPath_;
     VirtualReceiver receiver_;
     VirtualRemoteSettings settings_;
     bool settingsSaveFailed_ = false;
     HWND owner_ = nullptr;
-    HWND window_ = nullptr;
     HFONT labelFont_ = nullptr;
     HFONT digitFont_ = nullptr;
     HFONT titleFont_ = nullptr;

@@ -141,7 +141,7 @@ bool Interactive() {
     if (Mode == DoubleMode::Undecided) {
         Mode = TheScript().Active() ? DoubleMode::Scripted : DoubleMode::Interactive;
         if (Mode == DoubleMode::Interactive)
-            VirtualRemote = new VirtualRemoteWindow(ThisModule, SiblingPath("avertv32.ini"), PresentsPlainInterface);
+            VirtualRemote = new VirtualRemoteWindow(SiblingPath("avertv32.ini"), PresentsPlainInterface);
     }
     return Mode == DoubleMode::Interactive;
 }

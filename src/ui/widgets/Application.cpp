@@ -1,18 +1,12 @@
 #include "ui/widgets/Application.h"
 
-#include <commctrl.h>
-
 #include <exception>
 #include <system_error>
 #include <utility>
 
-#include "ui/widgets/Form.h"
-
 namespace {
 
-std::string title = "Telvo Remote";
-Form* mainForm = nullptr;
-bool terminated = false;
+std::string title;
 HFONT defaultFont = nullptr;
 
 }  // namespace
@@ -21,11 +15,15 @@ void Application::SetTitle(std::string newTitle) { title = std::move(newTitle); 
 
 const std::string& Application::Title() { return title; }
 
-HINSTANCE Application::Instance() { return GetModuleHandleA(nullptr); }
-
-void Application::SetMainForm(Form* form) { mainForm = form; }
-
-Form* Application::MainForm() { return mainForm; }
+HINSTANCE Application::Instance() {
+    static const HINSTANCE module = [] {
+        HMODULE found = nullptr;
+        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCSTR>(&Application::Instance), &found);
+        return found ? found : GetModuleHandleA(nullptr);
+    }();
+    return module;
+}
 
 HFONT Application::DefaultFont() {
     if (!defaultFont) {
@@ -35,65 +33,6 @@ HFONT Application::DefaultFont() {
                                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
     }
     return defaultFont;
-}
-
-int Application::Run() {
-    MSG message;
-    while (!terminated) {
-        BOOL got = GetMessageA(&message, nullptr, 0, 0);
-        if (got == 0) {
-            terminated = true;
-            return static_cast<int>(message.wParam);
-        }
-        if (got < 0) return -1;
-        DispatchOne(message);
-    }
-    // Terminated from inside a handler: take the WM_QUIT that it posted.
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) return static_cast<int>(message.wParam);
-        DispatchOne(message);
-    }
-    return 0;
-}
-
-void Application::Terminate(int exitCode) {
-    terminated = true;
-    PostQuitMessage(exitCode);
-}
-
-bool Application::Terminated() { return terminated; }
-
-void Application::ResetTerminated() {
-    terminated = false;
-    MSG message;
-    PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
-}
-
-void Application::DispatchOne(MSG& message) {
-    if (Form* form = Form::FromWindow(GetAncestor(message.hwnd, GA_ROOT))) {
-        // Enter and Escape press buttons here, outside any window procedure.
-        bool used = true;
-        try {
-            used = form->PreTranslateMessage(message);
-        } catch (...) {
-            HandleException();
-        }
-        if (used) return;
-    }
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-}
-
-bool Application::ProcessMessages() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(message.wParam));
-            return false;
-        }
-        DispatchOne(message);
-    }
-    return true;
 }
 
 std::string ErrorBoxText(std::string message) {
@@ -123,4 +62,8 @@ void Application::HandleException() noexcept {
     } catch (...) {
         // Showing the box failed (out of memory): nothing more can be done.
     }
+}
+
+void ThrowLastError(const char* what) {
+    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), what);
 }

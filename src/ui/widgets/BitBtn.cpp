@@ -1,6 +1,6 @@
 #include "ui/widgets/BitBtn.h"
 
-#include "ui/Resources.h"
+#include "ui/widgets/Application.h"
 #include "ui/widgets/Form.h"
 
 namespace {
@@ -14,15 +14,13 @@ BitBtn::~BitBtn() {
 
 void BitBtn::Create(Form& form, int left, int top, int width, int height, const std::string& caption,
                     BitBtnKind kind) {
-    CreateChild(form, "Button", WS_TABSTOP | BS_OWNERDRAW, 0, left, top, width, height, caption, true);
+    CreateChild(form, "Button", WS_TABSTOP | BS_OWNERDRAW, 0, left, top, width, height, caption);
     switch (kind) {
     case BitBtnKind::Ok:
-        SetGlyph(IDB_CHECK);
         ModalResult = ModalResultOk;
         form.SetDefaultButton(this);
         break;
     case BitBtnKind::Cancel:
-        SetGlyph(IDB_CROSS);
         ModalResult = ModalResultCancel;
         form.SetCancelButton(this);
         break;
@@ -40,17 +38,17 @@ void BitBtn::SetGlyph(int resourceId) {
     if (glyph_) DeleteObject(glyph_);
     glyph_ = bitmap;
     glyphCount_ = info.bmWidth / GlyphSize;
-    InvalidateRect(handle_, nullptr, FALSE);
+    InvalidateRect(Handle(), nullptr, FALSE);
 }
 
 void BitBtn::SetMargin(int margin) {
     margin_ = margin;
-    InvalidateRect(handle_, nullptr, FALSE);
+    InvalidateRect(Handle(), nullptr, FALSE);
 }
 
 void BitBtn::SetCaption(const std::string& caption) {
     SetText(caption);
-    InvalidateRect(handle_, nullptr, FALSE);
+    InvalidateRect(Handle(), nullptr, FALSE);
 }
 
 void BitBtn::Click() {
@@ -62,21 +60,21 @@ void BitBtn::HandleCommand(WORD code) {
     if (code == BN_CLICKED) Click();
 }
 
-LRESULT BitBtn::ControlProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT BitBtn::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_LBUTTONDBLCLK:
         // An owner-drawn button reports a quick second click as a double
         // click; every click counts as a press here.
-        return DefaultProc(WM_LBUTTONDOWN, wParam, lParam);
+        return DefaultHandler(WM_LBUTTONDOWN, wParam, lParam);
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
-        const LRESULT result = DefaultProc(message, wParam, lParam);
+        const LRESULT result = DefaultHandler(message, wParam, lParam);
         // The button that Enter presses follows the focus.
         if (owner_) owner_->RepaintButtons();
         return result;
     }
     default:
-        return DefaultProc(message, wParam, lParam);
+        return DefaultHandler(message, wParam, lParam);
     }
 }
 
@@ -120,7 +118,7 @@ void BitBtn::DrawItem(const DRAWITEMSTRUCT& item) {
 
     // Picture and caption, centred together unless a margin is set.
     const std::string caption = Text();
-    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(handle_, WM_GETFONT, 0, 0)));
+    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(Handle(), WM_GETFONT, 0, 0)));
     RECT textSize{0, 0, 0, 0};
     if (!caption.empty()) DrawTextA(dc, caption.c_str(), -1, &textSize, DT_CALCRECT | DT_SINGLELINE);
     const int textWidth = textSize.right;

@@ -5,13 +5,13 @@
 
 #include <functional>
 
-#include "ui/widgets/Application.h"
 #include "ui/widgets/Control.h"
+#include "ui/widgets/Form.h"
 
 enum class BitBtnKind {
     Custom,
-    Ok,      // a green check mark; the default button; closes the form with ModalResultOk
-    Cancel,  // a red cross; the cancel button; closes the form with ModalResultCancel
+    Ok,      // the default button; closes the form with ModalResultOk
+    Cancel,  // the cancel button; closes the form with ModalResultCancel
 };
 
 class BitBtn : public Control {
@@ -22,7 +22,7 @@ public:
     void Create(Form& form, int left, int top, int width, int height, const std::string& caption,
                 BitBtnKind kind = BitBtnKind::Custom);
 
-    // The picture from a bitmap resource of the executable.
+    // The picture from a bitmap resource of the program (Application::Instance).
     void SetGlyph(int resourceId);
     // Pixels between the left edge and the picture; -1 centres picture and
     // caption together.
@@ -39,7 +39,7 @@ public:
 protected:
     void HandleCommand(WORD code) override;
     void DrawItem(const DRAWITEMSTRUCT& item) override;
-    LRESULT ControlProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void DrawGlyph(HDC dc, int left, int top, bool disabled) const;

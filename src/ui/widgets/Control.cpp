@@ -1,85 +1,48 @@
 #include "ui/widgets/Control.h"
 
-#include <commctrl.h>
-
-#include <system_error>
 #include <vector>
 
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Form.h"
 
-namespace {
-const char* const ControlProperty = "TelvoControl";
-}
-
-void ThrowLastError(const char* what) {
-    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), what);
-}
-
 Control::~Control() {
-    if (!handle_) return;
-    // Only detached here: the window goes with its form's window, when no
-    // handler of the form can reach this object any more.
-    if (subclassed_) RemoveWindowSubclass(handle_, SubclassProc, 1);
-    RemovePropA(handle_, ControlProperty);
+    // The window goes with its form's window (MessageWindow).
     if (owner_) owner_->ForgetControl(this);
 }
 
-void Control::CreateChild(Form& form, const char* className, DWORD style, DWORD exStyle, int left, int top,
-                          int width, int height, const std::string& text, bool subclass) {
+void Control::CreateChild(Form& form, const char* systemClass, DWORD style, DWORD exStyle, int left, int top,
+                          int width, int height, const std::string& text) {
     const int id = form.NextControlId();
-    HWND window = CreateWindowExA(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, left, top, width,
-                                  height, form.Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                  Application::Instance(), this);
-    if (!window) ThrowLastError("CreateWindowEx");
-    Attach(form, window, id);
-    if (subclass) {
-        SetWindowSubclass(handle_, SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
-        subclassed_ = true;
-    }
+    CreateSubclassed(systemClass, exStyle, text, WS_CHILD | WS_VISIBLE | style, left, top, width, height,
+                     form.Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
+    Attach(form, id);
 }
 
-void Control::Attach(Form& form, HWND window, int id) {
+void Control::CreateChild(Form& form, const WindowClass& ownClass, DWORD style, DWORD exStyle, int left, int top,
+                          int width, int height) {
+    const int id = form.NextControlId();
+    CreateOwn(ownClass, exStyle, "", WS_CHILD | WS_VISIBLE | style, left, top, width, height, form.Handle(),
+              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
+    Attach(form, id);
+}
+
+void Control::Attach(Form& form, int id) {
     owner_ = &form;
-    handle_ = window;
     id_ = id;
-    SetPropA(handle_, ControlProperty, this);
-    SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(Application::DefaultFont()), FALSE);
+    SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(Application::DefaultFont()), FALSE);
     form.RememberControl(this);
 }
 
-Control* Control::FromWindow(HWND window) {
-    return window ? static_cast<Control*>(GetPropA(window, ControlProperty)) : nullptr;
-}
-
-LRESULT CALLBACK Control::SubclassProc(HWND, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                       DWORD_PTR data) {
-    auto* control = reinterpret_cast<Control*>(data);
-    try {
-        return control->ControlProc(message, wParam, lParam);
-    } catch (...) {
-        Application::HandleException();
-        return 0;
-    }
-}
-
-LRESULT Control::ControlProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefaultProc(message, wParam, lParam);
-}
-
-LRESULT Control::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (subclassed_) return DefSubclassProc(handle_, message, wParam, lParam);
-    return DefWindowProcA(handle_, message, wParam, lParam);
-}
+Control* Control::FromWindow(HWND window) { return dynamic_cast<Control*>(MessageWindow::FromHandle(window)); }
 
 void Control::SetBounds(int left, int top, int width, int height) {
-    SetWindowPos(handle_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(Handle(), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 RECT Control::Bounds() const {
     RECT bounds{};
-    GetWindowRect(handle_, &bounds);
-    MapWindowPoints(HWND_DESKTOP, GetParent(handle_), reinterpret_cast<POINT*>(&bounds), 2);
+    GetWindowRect(Handle(), &bounds);
+    MapWindowPoints(HWND_DESKTOP, GetParent(Handle()), reinterpret_cast<POINT*>(&bounds), 2);
     return bounds;
 }
 
@@ -94,31 +57,31 @@ int Control::Height() const {
 }
 
 std::string Control::Text() const {
-    const int length = GetWindowTextLengthA(handle_);
+    const int length = GetWindowTextLengthA(Handle());
     std::vector<char> buffer(static_cast<size_t>(length) + 1);
-    const int copied = GetWindowTextA(handle_, buffer.data(), length + 1);
+    const int copied = GetWindowTextA(Handle(), buffer.data(), length + 1);
     return std::string(buffer.data(), static_cast<size_t>(copied > 0 ? copied : 0));
 }
 
-void Control::SetText(const std::string& text) { SetWindowTextA(handle_, text.c_str()); }
+void Control::SetText(const std::string& text) { SetWindowTextA(Handle(), text.c_str()); }
 
-bool Control::Enabled() const { return IsWindowEnabled(handle_) != FALSE; }
+bool Control::Enabled() const { return IsWindowEnabled(Handle()) != FALSE; }
 
-void Control::SetEnabled(bool enabled) { EnableWindow(handle_, enabled ? TRUE : FALSE); }
+void Control::SetEnabled(bool enabled) { EnableWindow(Handle(), enabled ? TRUE : FALSE); }
 
-bool Control::Visible() const { return (GetWindowLongPtrA(handle_, GWL_STYLE) & WS_VISIBLE) != 0; }
+bool Control::Visible() const { return (GetWindowLongPtrA(Handle(), GWL_STYLE) & WS_VISIBLE) != 0; }
 
-void Control::SetVisible(bool visible) { ShowWindow(handle_, visible ? SW_SHOWNA : SW_HIDE); }
+void Control::SetVisible(bool visible) { ShowWindow(Handle(), visible ? SW_SHOWNA : SW_HIDE); }
 
-void Control::SetFocus() { ::SetFocus(handle_); }
+void Control::SetFocus() { ::SetFocus(Handle()); }
 
 bool Control::Focused() const {
     HWND focus = GetFocus();
-    return focus == handle_ || (focus && IsChild(handle_, focus));
+    return focus == Handle() || (focus && IsChild(Handle(), focus));
 }
 
 void Control::SetHint(const std::string& hint) {
     if (owner_) owner_->SetHint(*this, hint);
 }
 
-void Control::SetFont(HFONT font) { SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
+void Control::SetFont(HFONT font) { SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }

@@ -1,22 +1,21 @@
 // The base of every control placed on a form: a child window with its id,
-// its place in the form's client area, text, state and hint. Controls route
-// their notifications from the form back to themselves.
+// its place in the form's client area, text, state and hint. The form passes
+// the notifications of its controls back to them.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
 
+#include "ui/widgets/MessageWindow.h"
+
 class Form;
 
-class Control {
+class Control : public MessageWindow {
 public:
     Control() = default;
-    Control(const Control&) = delete;
-    Control& operator=(const Control&) = delete;
-    virtual ~Control();
+    ~Control() override;
 
-    HWND Handle() const { return handle_; }
     Form* Owner() const { return owner_; }
     int Id() const { return id_; }
 
@@ -55,10 +54,12 @@ public:
 protected:
     friend class Form;
 
-    // Creates the window as a child of the form. With subclass, every
-    // message of the window goes through ControlProc first.
-    void CreateChild(Form& form, const char* className, DWORD style, DWORD exStyle, int left, int top, int width,
-                     int height, const std::string& text, bool subclass);
+    // Creates the control as a child of the form: a system control
+    // (subclassed) or a window of a class of our own.
+    void CreateChild(Form& form, const char* systemClass, DWORD style, DWORD exStyle, int left, int top, int width,
+                     int height, const std::string& text);
+    void CreateChild(Form& form, const WindowClass& ownClass, DWORD style, DWORD exStyle, int left, int top,
+                     int width, int height);
 
     // Notifications that the form passes on.
     virtual void HandleCommand(WORD /*code*/) {}
@@ -67,22 +68,9 @@ protected:
     // A brush for WM_CTLCOLOR*, or null for the default colours.
     virtual HBRUSH ControlColor(HDC /*dc*/) { return nullptr; }
 
-    // The subclassed window's messages; the default passes them on.
-    virtual LRESULT ControlProc(UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam);
-
-    // Attaches this object to a window created by a window class of our own.
-    void Attach(Form& form, HWND window, int id);
-
-    HWND handle_ = nullptr;
     Form* owner_ = nullptr;
     int id_ = 0;
-    bool subclassed_ = false;
 
 private:
-    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                         DWORD_PTR data);
+    void Attach(Form& form, int id);
 };
-
-// Throws std::system_error with the calling thread's last error.
-[[noreturn]] void ThrowLastError(const char* what);

@@ -17,5 +17,5 @@ public:
 protected:
     void HandleCommand(WORD code) override;
     // Taking the focus from the keyboard or the program selects all text.
-    LRESULT ControlProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 };

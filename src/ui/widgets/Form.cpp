@@ -4,17 +4,18 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
-#include "ui/Resources.h"
+#include "ui/widgets/Application.h"
 #include "ui/widgets/Control.h"
+#include "ui/widgets/MessageLoop.h"
 
 namespace {
 
-// Dialog and tool-window frames show no icon in their caption, so they
-// have a class of their own without one.
-const char* const FormClassName = "TelvoForm";
-const char* const DialogClassName = "TelvoDialog";
-const char* const FormProperty = "TelvoForm";
+// Sizeable forms and the other frames have a class each, so that a form
+// with a sizing frame (the main window) can be told apart from outside.
+const WindowClass FormClass{"TelvoForm", 0, COLOR_BTNFACE + 1};
+const WindowClass DialogClass{"TelvoDialog", 0, COLOR_BTNFACE + 1};
 
 DWORD FrameStyle(FormFrame frame) {
     switch (frame) {
@@ -51,10 +52,17 @@ struct WindowList {
     std::vector<HWND> windows;
 };
 
+// Called by Windows, so inside the barrier too (the list may fail to grow).
 BOOL CALLBACK CollectEnabledWindow(HWND window, LPARAM data) {
     auto* list = reinterpret_cast<WindowList*>(data);
-    if (window != list->except && IsWindowVisible(window) && IsWindowEnabled(window)) list->windows.push_back(window);
-    return TRUE;
+    return ExceptionBarrier(
+        [&] {
+            if (window != list->except && IsWindowVisible(window) && IsWindowEnabled(window)) {
+                list->windows.push_back(window);
+            }
+            return TRUE;
+        },
+        FALSE);
 }
 
 // Disables every visible, enabled top-level window of this thread but one.
@@ -67,71 +75,18 @@ std::vector<HWND> DisableOtherWindows(HWND except) {
 
 }  // namespace
 
-void Form::RegisterWindowClass() {
-    static bool registered = false;
-    if (registered) return;
+Form::Form(FormFrame frame, const std::string& caption, int clientWidth, int clientHeight, const Form* owner) {
+    // The common controls that forms hold (a repeated call does nothing).
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES | ICC_UPDOWN_CLASS};
     InitCommonControlsEx(&controls);
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = StaticWindowProc;
-    windowClass.hInstance = Application::Instance();
-    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = DialogClassName;
-    if (!RegisterClassExA(&windowClass)) ThrowLastError("RegisterClassEx");
-    windowClass.lpszClassName = FormClassName;
-    windowClass.hIcon = LoadIconA(Application::Instance(), MAKEINTRESOURCEA(IDI_PROGRAM));
-    windowClass.hIconSm = static_cast<HICON>(
-        LoadImageA(Application::Instance(), MAKEINTRESOURCEA(IDI_PROGRAM), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
-    if (!RegisterClassExA(&windowClass)) ThrowLastError("RegisterClassEx");
-    registered = true;
-}
-
-Form::Form(FormFrame frame, const std::string& caption, int clientWidth, int clientHeight) : frame_(frame) {
-    RegisterWindowClass();
-    HWND owner = Application::MainForm() ? Application::MainForm()->Handle() : nullptr;
-    CreateWindowExA(FrameExStyle(frame), frame == FormFrame::Sizeable ? FormClassName : DialogClassName, caption.c_str(), FrameStyle(frame), 0, 0, clientWidth,
-                    clientHeight, owner, nullptr, Application::Instance(), this);
-    if (!handle_) ThrowLastError("CreateWindowEx");
+    CreateOwn(frame == FormFrame::Sizeable ? FormClass : DialogClass, FrameExStyle(frame), caption, FrameStyle(frame),
+              0, 0, clientWidth, clientHeight, owner ? owner->Handle() : nullptr);
     SetClientSize(clientWidth, clientHeight);
 }
 
-Form::~Form() {
-    if (Application::MainForm() == this) Application::SetMainForm(nullptr);
-    if (handle_) {
-        RemovePropA(handle_, FormProperty);
-        DestroyWindow(handle_);
-    }
-}
+Form* Form::FromWindow(HWND window) { return dynamic_cast<Form*>(MessageWindow::FromHandle(window)); }
 
-Form* Form::FromWindow(HWND window) {
-    return window ? static_cast<Form*>(GetPropA(window, FormProperty)) : nullptr;
-}
-
-LRESULT CALLBACK Form::StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    Form* form = nullptr;
-    if (message == WM_NCCREATE) {
-        form = static_cast<Form*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-        form->handle_ = window;
-        SetPropA(window, FormProperty, form);
-    } else {
-        form = FromWindow(window);
-    }
-    if (!form) return DefWindowProcA(window, message, wParam, lParam);
-    try {
-        return form->WindowProc(message, wParam, lParam);
-    } catch (...) {
-        Application::HandleException();
-        return 0;
-    }
-}
-
-LRESULT Form::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(handle_, message, wParam, lParam);
-}
-
-LRESULT Form::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
         // Commands that no control of ours sent (IDOK and IDCANCEL from the
@@ -182,17 +137,17 @@ LRESULT Form::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         break;
     }
-    return DefaultProc(message, wParam, lParam);
+    return DefaultHandler(message, wParam, lParam);
 }
 
 void Form::SaveFocus() {
     HWND focus = GetFocus();
-    if (focus && IsChild(handle_, focus)) savedFocus_ = ChildHolding(handle_, focus);
+    if (focus && IsChild(Handle(), focus)) savedFocus_ = ChildHolding(Handle(), focus);
 }
 
 void Form::RestoreFocus() {
     auto usable = [this](HWND window) {
-        return window && IsWindow(window) && IsChild(handle_, window) && IsWindowVisible(window) &&
+        return window && IsWindow(window) && IsChild(Handle(), window) && IsWindowVisible(window) &&
                IsWindowEnabled(window);
     };
     HWND target = nullptr;
@@ -201,65 +156,65 @@ void Form::RestoreFocus() {
     } else if (activeControl_ && usable(activeControl_->Handle())) {
         target = activeControl_->Handle();
     } else {
-        target = GetNextDlgTabItem(handle_, nullptr, FALSE);
+        target = GetNextDlgTabItem(Handle(), nullptr, FALSE);
     }
     if (target) ::SetFocus(target);
 }
 
 int Form::Left() const {
     RECT bounds{};
-    GetWindowRect(handle_, &bounds);
+    GetWindowRect(Handle(), &bounds);
     return bounds.left;
 }
 
 int Form::Top() const {
     RECT bounds{};
-    GetWindowRect(handle_, &bounds);
+    GetWindowRect(Handle(), &bounds);
     return bounds.top;
 }
 
 int Form::Width() const {
     RECT bounds{};
-    GetWindowRect(handle_, &bounds);
+    GetWindowRect(Handle(), &bounds);
     return bounds.right - bounds.left;
 }
 
 int Form::Height() const {
     RECT bounds{};
-    GetWindowRect(handle_, &bounds);
+    GetWindowRect(Handle(), &bounds);
     return bounds.bottom - bounds.top;
 }
 
 void Form::SetPosition(int left, int top) {
-    SetWindowPos(handle_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(Handle(), nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Form::SetBounds(int left, int top, int width, int height) {
-    SetWindowPos(handle_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(Handle(), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int Form::ClientWidth() const {
     RECT client{};
-    GetClientRect(handle_, &client);
+    GetClientRect(Handle(), &client);
     return client.right;
 }
 
 int Form::ClientHeight() const {
     RECT client{};
-    GetClientRect(handle_, &client);
+    GetClientRect(Handle(), &client);
     return client.bottom;
 }
 
 void Form::SetClientSize(int width, int height) {
     RECT outer{0, 0, width, height};
-    AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongPtrA(handle_, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongPtrA(handle_, GWL_EXSTYLE)));
+    AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongPtrA(Handle(), GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrA(Handle(), GWL_EXSTYLE)));
     int outerWidth = outer.right - outer.left;
     int outerHeight = outer.bottom - outer.top;
     // The frame's real size can differ from the computed one (caption
     // heights of tool windows): measure and correct.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        SetWindowPos(handle_, nullptr, 0, 0, outerWidth, outerHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(Handle(), nullptr, 0, 0, outerWidth, outerHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         const int dx = width - ClientWidth();
         const int dy = height - ClientHeight();
         if (dx == 0 && dy == 0) break;
@@ -270,19 +225,31 @@ void Form::SetClientSize(int width, int height) {
 
 std::string Form::Caption() const {
     char buffer[512];
-    const int length = GetWindowTextA(handle_, buffer, sizeof buffer);
+    const int length = GetWindowTextA(Handle(), buffer, sizeof buffer);
     return std::string(buffer, static_cast<size_t>(length > 0 ? length : 0));
 }
 
-void Form::SetCaption(const std::string& caption) { SetWindowTextA(handle_, caption.c_str()); }
+void Form::SetCaption(const std::string& caption) { SetWindowTextA(Handle(), caption.c_str()); }
 
 void Form::SetBorderIcons(bool minimize, bool maximize) {
-    LONG_PTR style = GetWindowLongPtrA(handle_, GWL_STYLE);
+    LONG_PTR style = GetWindowLongPtrA(Handle(), GWL_STYLE);
     style = minimize ? (style | WS_MINIMIZEBOX) : (style & ~static_cast<LONG_PTR>(WS_MINIMIZEBOX));
     style = maximize ? (style | WS_MAXIMIZEBOX) : (style & ~static_cast<LONG_PTR>(WS_MAXIMIZEBOX));
-    SetWindowLongPtrA(handle_, GWL_STYLE, style);
-    SetWindowPos(handle_, nullptr, 0, 0, 0, 0,
+    SetWindowLongPtrA(Handle(), GWL_STYLE, style);
+    SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+void Form::SetIcon(int resourceId) {
+    // Not shared: a shared icon is one size only. Loaded once for the life
+    // of the program, like a class icon.
+    for (const auto& [which, metric] : {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}}) {
+        const int size = GetSystemMetrics(metric);
+        auto* icon = static_cast<HICON>(LoadImageA(Application::Instance(), MAKEINTRESOURCEA(resourceId), IMAGE_ICON,
+                                                   size, size, LR_DEFAULTCOLOR));
+        if (!icon) ThrowLastError("LoadImage");
+        SendMessageA(Handle(), WM_SETICON, which, reinterpret_cast<LPARAM>(icon));
+    }
 }
 
 void Form::Show() {
@@ -292,36 +259,32 @@ void Form::Show() {
         SetPosition(std::max(left, 0), std::max(top, 0));
         Position = FormPosition::Designed;
     }
-    ShowWindow(handle_, SW_SHOW);
+    ShowWindow(Handle(), SW_SHOW);
 }
 
-void Form::Hide() { ShowWindow(handle_, SW_HIDE); }
+void Form::Hide() { ShowWindow(Handle(), SW_HIDE); }
 
-bool Form::Visible() const { return IsWindowVisible(handle_) != FALSE; }
+bool Form::Visible() const { return IsWindowVisible(Handle()) != FALSE; }
 
 int Form::ShowModal() {
     if (modal_ || Visible()) throw std::logic_error("Cannot make a visible window modal");
     HWND previouslyActive = GetActiveWindow();
-    const std::vector<HWND> disabled = DisableOtherWindows(handle_);
+    const std::vector<HWND> disabled = DisableOtherWindows(Handle());
     modal_ = true;
     modalResult_ = ModalResultNone;
     Show();
-    SetForegroundWindow(handle_);
+    SetForegroundWindow(Handle());
     while (modalResult_ == ModalResultNone) {
-        if (Application::Terminated()) {
-            modalResult_ = ModalResultCancel;
-            break;
-        }
         MSG message;
         const BOOL got = GetMessageA(&message, nullptr, 0, 0);
         if (got <= 0) {
-            // The end of the program: the loop that runs the program sees
-            // the quit message too.
-            Application::Terminate(got == 0 ? static_cast<int>(message.wParam) : 0);
+            // The end of the program: the quit message goes back for the
+            // loop that runs the program.
+            if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
             modalResult_ = ModalResultCancel;
             break;
         }
-        Application::DispatchOne(message);
+        MessageLoop::DispatchOne(message);
     }
     SaveFocus();
     // Enabled again before the form hides, so that the activation goes back
@@ -343,11 +306,7 @@ void Form::Close() {
         return;
     }
     if (OnClose) OnClose();
-    if (Application::MainForm() == this) {
-        Application::Terminate();
-    } else {
-        Hide();
-    }
+    Hide();
 }
 
 void Form::SetDefaultButton(Control* button) {
@@ -374,14 +333,14 @@ void Form::SetTabOrder(std::initializer_list<Control*> controls) {
 void Form::SetHint(Control& control, const std::string& hint) {
     if (!tooltips_) {
         tooltips_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr,
                                     Application::Instance(), nullptr);
         if (!tooltips_) ThrowLastError("CreateWindowEx");
     }
     TOOLINFOA tool{};
     tool.cbSize = TTTOOLINFOA_V2_SIZE;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = handle_;
+    tool.hwnd = Handle();
     tool.uId = reinterpret_cast<UINT_PTR>(control.Handle());
     const bool known = SendMessageA(tooltips_, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tool)) != 0;
     tool.lpszText = const_cast<char*>(hint.c_str());
@@ -414,10 +373,10 @@ bool Form::PreTranslateMessage(MSG& message) {
         // a window inside a control (the grid's editor), move on from the
         // control that holds it.
         HWND focus = GetFocus();
-        if (focus && IsChild(handle_, focus) && GetParent(focus) != handle_) {
+        if (focus && IsChild(Handle(), focus) && GetParent(focus) != Handle()) {
             const LRESULT code = SendMessageA(focus, WM_GETDLGCODE, message.wParam, reinterpret_cast<LPARAM>(&message));
             if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) return false;
-            HWND next = GetNextDlgTabItem(handle_, ChildHolding(handle_, focus), GetKeyState(VK_SHIFT) < 0);
+            HWND next = GetNextDlgTabItem(Handle(), ChildHolding(Handle(), focus), GetKeyState(VK_SHIFT) < 0);
             if (next) {
                 ::SetFocus(next);
                 if (SendMessageA(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(next, EM_SETSEL, 0, -1);
@@ -425,7 +384,7 @@ bool Form::PreTranslateMessage(MSG& message) {
             return true;
         }
     }
-    return IsDialogMessageA(handle_, &message) != FALSE;
+    return IsDialogMessageA(Handle(), &message) != FALSE;
 }
 
 void Form::RememberControl(Control* control) { controls_.push_back(control); }

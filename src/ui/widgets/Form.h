@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "ui/widgets/Application.h"
+#include "ui/widgets/MessageWindow.h"
 
 class Control;
+
+// Modal results of a form shown modally.
+enum ModalResultValue : int { ModalResultNone = 0, ModalResultOk = 1, ModalResultCancel = 2 };
 
 enum class FormFrame {
     Sizeable,    // caption, sizing frame, system menu, Minimise and Maximise
@@ -25,14 +28,13 @@ enum class FormPosition {
     ScreenCenter,  // centred on the screen at its next showing, then left where it is
 };
 
-class Form {
+class Form : public MessageWindow {
 public:
-    Form(FormFrame frame, const std::string& caption, int clientWidth, int clientHeight);
-    Form(const Form&) = delete;
-    Form& operator=(const Form&) = delete;
-    virtual ~Form();
+    // A hidden form; a dialog names the form that owns it (it stays in front
+    // of its owner and has no taskbar button of its own).
+    Form(FormFrame frame, const std::string& caption, int clientWidth, int clientHeight, const Form* owner = nullptr);
 
-    HWND Handle() const { return handle_; }
+    // The form a window is, or null.
     static Form* FromWindow(HWND window);
 
     // Outer place and size on the screen.
@@ -51,6 +53,9 @@ public:
     void SetCaption(const std::string& caption);
     // Which of Minimise and Maximise the caption offers (Sizeable frame).
     void SetBorderIcons(bool minimize, bool maximize);
+    // The caption's and the taskbar's icon, from an icon resource of the
+    // program (Application::Instance) in both sizes.
+    void SetIcon(int resourceId);
 
     FormPosition Position = FormPosition::Designed;
 
@@ -68,8 +73,8 @@ public:
     void SetModalResult(int result) { modalResult_ = result; }
 
     // The Close button: a modal form closes with ModalResultCancel; any other
-    // form runs OnClose, then hides, or ends the program if it is the main
-    // form. An exception from OnClose stops the close.
+    // form runs OnClose, then hides. An exception from OnClose stops the
+    // close.
     void Close();
     std::function<void()> OnClose;
 
@@ -100,17 +105,12 @@ public:
     void RepaintButtons();
 
 protected:
-    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    static LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    static void RegisterWindowClass();
     void RestoreFocus();
     void SaveFocus();
 
-    HWND handle_ = nullptr;
-    FormFrame frame_;
     bool modal_ = false;
     int modalResult_ = ModalResultNone;
     HWND savedFocus_ = nullptr;

@@ -5,13 +5,13 @@
 
 Label::~Label() {
     if (font_) {
-        if (handle_) SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(Application::DefaultFont()), FALSE);
+        if (Handle()) SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(Application::DefaultFont()), FALSE);
         DeleteObject(font_);
     }
 }
 
 void Label::Create(Form& form, int left, int top, const std::string& text) {
-    CreateChild(form, "Static", SS_LEFT, 0, left, top, 0, 0, text, false);
+    CreateChild(form, "Static", SS_LEFT, 0, left, top, 0, 0, text);
     FitText();
 }
 
@@ -32,7 +32,7 @@ void Label::SetFont(const char* face, int height, bool bold) {
 
 void Label::SetTextColor(COLORREF color) {
     color_ = color;
-    InvalidateRect(handle_, nullptr, TRUE);
+    InvalidateRect(Handle(), nullptr, TRUE);
 }
 
 HBRUSH Label::ControlColor(HDC dc) {
@@ -43,13 +43,13 @@ HBRUSH Label::ControlColor(HDC dc) {
 }
 
 void Label::FitText() {
-    HDC dc = GetDC(handle_);
+    HDC dc = GetDC(Handle());
     HGDIOBJ old = SelectObject(dc, font_ ? font_ : Application::DefaultFont());
     const std::string text = Text();
     RECT extent{0, 0, 0, 0};
     DrawTextA(dc, text.empty() ? " " : text.c_str(), -1, &extent, DT_CALCRECT | DT_SINGLELINE | DT_LEFT);
     if (text.empty()) extent.right = 0;
     SelectObject(dc, old);
-    ReleaseDC(handle_, dc);
-    SetWindowPos(handle_, nullptr, 0, 0, extent.right, extent.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ReleaseDC(Handle(), dc);
+    SetWindowPos(Handle(), nullptr, 0, 0, extent.right, extent.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

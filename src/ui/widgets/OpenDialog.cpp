@@ -18,7 +18,7 @@ std::string OpenDialog::FilterText() const {
     return text;
 }
 
-bool OpenDialog::Execute() {
+bool OpenDialog::Execute(HWND owner) {
     // Room for long paths: the dialog fails rather than cut a name short.
     std::vector<char> file(32768, '\0');
     FileName.copy(file.data(), file.size() - 1);
@@ -26,7 +26,7 @@ bool OpenDialog::Execute() {
 
     OPENFILENAMEA dialog{};
     dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = GetActiveWindow();
+    dialog.hwndOwner = owner;
     dialog.lpstrFilter = filters.c_str();
     dialog.nFilterIndex = static_cast<DWORD>(FilterIndex);
     dialog.lpstrFile = file.data();

@@ -1,6 +1,8 @@
 // The system's file-open dialog with named filters.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -18,9 +20,9 @@ public:
     // the file the user picked or typed (it need not exist).
     std::string FileName;
 
-    // Shows the dialog modally over the active window. True when the user
-    // confirmed a file, false when the user cancelled.
-    bool Execute();
+    // Shows the dialog modally over its owner. True when the user confirmed
+    // a file, false when the user cancelled.
+    bool Execute(HWND owner);
 
     // The filter list as the dialog takes it: name and mask, each followed by
     // a zero byte, and a final zero byte.

@@ -38,16 +38,16 @@ void SpinEdit::Create(Form& form, int left, int top, int width, int height, int 
     minValue_ = minValue;
     maxValue_ = maxValue;
     CreateChild(form, "Edit", WS_TABSTOP | ES_AUTOHSCROLL | WS_CLIPCHILDREN, WS_EX_CLIENTEDGE, left, top, width, height,
-                std::to_string(Clamp(value)), true);
+                std::to_string(Clamp(value)));
     RECT client{};
-    GetClientRect(handle_, &client);
+    GetClientRect(Handle(), &client);
     upDown_ = CreateWindowExA(0, UPDOWN_CLASSA, nullptr, WS_CHILD | WS_VISIBLE, client.right - ButtonWidth, 0,
-                              ButtonWidth, client.bottom, handle_, nullptr, Application::Instance(), nullptr);
+                              ButtonWidth, client.bottom, Handle(), nullptr, Application::Instance(), nullptr);
     if (!upDown_) ThrowLastError("CreateWindowEx");
     // The buttons only report a direction; the position never moves.
     SendMessageA(upDown_, UDM_SETRANGE32, 0, 2);
     SendMessageA(upDown_, UDM_SETPOS32, 0, 1);
-    SendMessageA(handle_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(1, ButtonWidth + 1));
+    SendMessageA(Handle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(1, ButtonWidth + 1));
 }
 
 int SpinEdit::Clamp(int value) const {
@@ -75,7 +75,7 @@ void SpinEdit::HandleCommand(WORD code) {
     if (code == EN_CHANGE && OnChange) OnChange();
 }
 
-LRESULT SpinEdit::ControlProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT SpinEdit::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CHAR: {
         const auto key = static_cast<unsigned char>(wParam);
@@ -94,7 +94,7 @@ LRESULT SpinEdit::ControlProc(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_KILLFOCUS: {
         // Whatever was typed shows as the value it counts as, clamped.
-        const LRESULT result = DefaultProc(message, wParam, lParam);
+        const LRESULT result = DefaultHandler(message, wParam, lParam);
         SetValue(Value());
         return result;
     }
@@ -102,17 +102,17 @@ LRESULT SpinEdit::ControlProc(UINT message, WPARAM wParam, LPARAM lParam) {
         auto* header = reinterpret_cast<NMHDR*>(lParam);
         if (header->hwndFrom == upDown_ && header->code == UDN_DELTAPOS) {
             const auto* change = reinterpret_cast<NMUPDOWN*>(lParam);
-            if (GetFocus() != handle_) ::SetFocus(handle_);
+            if (GetFocus() != Handle()) ::SetFocus(Handle());
             Step(change->iDelta > 0 ? 1 : -1);
             return 1;
         }
         break;
     }
     case WM_SIZE: {
-        const LRESULT result = DefaultProc(message, wParam, lParam);
+        const LRESULT result = DefaultHandler(message, wParam, lParam);
         if (upDown_) {
             RECT client{};
-            GetClientRect(handle_, &client);
+            GetClientRect(Handle(), &client);
             SetWindowPos(upDown_, nullptr, client.right - ButtonWidth, 0, ButtonWidth, client.bottom,
                          SWP_NOZORDER | SWP_NOACTIVATE);
         }
@@ -121,5 +121,5 @@ LRESULT SpinEdit::ControlProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         break;
     }
-    return DefaultProc(message, wParam, lParam);
+    return DefaultHandler(message, wParam, lParam);
 }

@@ -29,7 +29,7 @@ public:
 
 protected:
     void HandleCommand(WORD code) override;
-    LRESULT ControlProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     int Clamp(int value) const;

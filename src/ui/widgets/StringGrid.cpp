@@ -10,58 +10,23 @@
 
 namespace {
 
-const char* const GridClassName = "TelvoStringGrid";
+const WindowClass GridClass{"TelvoStringGrid", CS_DBLCLKS};
 constexpr int LineWidth = 1;
 constexpr UINT_PTR EditorTimer = 1;  // shows the editor unless a double click comes first
 constexpr int TextMargin = 2;
 
 }  // namespace
 
-void StringGrid::RegisterWindowClass() {
-    static bool registered = false;
-    if (registered) return;
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.style = CS_DBLCLKS;
-    windowClass.lpfnWndProc = GridWindowProc;
-    windowClass.hInstance = Application::Instance();
-    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = GridClassName;
-    if (!RegisterClassExA(&windowClass)) ThrowLastError("RegisterClassEx");
-    registered = true;
-}
-
-LRESULT CALLBACK StringGrid::GridWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        SetWindowLongPtrA(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
-    }
-    auto* grid = reinterpret_cast<StringGrid*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (!grid || grid->handle_ != window) return DefWindowProcA(window, message, wParam, lParam);
-    try {
-        return grid->ControlProc(message, wParam, lParam);
-    } catch (...) {
-        Application::HandleException();
-        return 0;
-    }
-}
-
-StringGrid::~StringGrid() {
-    if (editor_) RemoveWindowSubclass(editor_, EditorProc, 2);
-    if (handle_) SetWindowLongPtrA(handle_, GWLP_USERDATA, 0);
-}
-
 void StringGrid::Create(Form& form, int left, int top, int width, int height, int colCount, int rowCount,
                         int defaultColWidth, int defaultRowHeight) {
-    RegisterWindowClass();
     colWidths_.assign(static_cast<size_t>(std::max(colCount, 1)), defaultColWidth);
     rowCount_ = std::max(rowCount, 1);
     rowHeight_ = defaultRowHeight;
     cells_.assign(colWidths_.size(), std::vector<std::string>(static_cast<size_t>(rowCount_)));
     fixedCols_ = std::min(1, ColCount() - 1);
     col_ = anchorCol_ = fixedCols_;
-    CreateChild(form, GridClassName, WS_TABSTOP | WS_VSCROLL | WS_CLIPCHILDREN, WS_EX_CLIENTEDGE, left, top, width,
-                height, "", false);
+    CreateChild(form, GridClass, WS_TABSTOP | WS_VSCROLL | WS_CLIPCHILDREN, WS_EX_CLIENTEDGE, left, top, width,
+                height);
     UpdateScrollBar();
 }
 
@@ -69,18 +34,18 @@ void StringGrid::SetColWidth(int col, int width) {
     if (col < 0 || col >= ColCount()) return;
     colWidths_[static_cast<size_t>(col)] = width;
     if (editorVisible_) PositionEditor();
-    InvalidateRect(handle_, nullptr, FALSE);
+    InvalidateRect(Handle(), nullptr, FALSE);
 }
 
 void StringGrid::SetFixedCols(int count) {
     fixedCols_ = std::clamp(count, 0, ColCount() - 1);
     if (col_ < fixedCols_) col_ = anchorCol_ = fixedCols_;
-    InvalidateRect(handle_, nullptr, FALSE);
+    InvalidateRect(Handle(), nullptr, FALSE);
 }
 
 void StringGrid::SetFixedColor(COLORREF color) {
     fixedColor_ = color;
-    InvalidateRect(handle_, nullptr, FALSE);
+    InvalidateRect(Handle(), nullptr, FALSE);
 }
 
 const std::string& StringGrid::Cell(int col, int row) const {
@@ -94,11 +59,11 @@ void StringGrid::SetCell(int col, int row, const std::string& text) {
     cells_[static_cast<size_t>(col)][static_cast<size_t>(row)] = text;
     if (editorVisible_ && col == col_ && row == row_) {
         settingEditorText_ = true;
-        SetWindowTextA(editor_, text.c_str());
+        SetWindowTextA(editor_.Handle(), text.c_str());
         settingEditorText_ = false;
     }
     RECT cell = CellRect(col, row);
-    InvalidateRect(handle_, &cell, FALSE);
+    InvalidateRect(Handle(), &cell, FALSE);
 }
 
 void StringGrid::FocusCell(int col, int row) {
@@ -109,13 +74,13 @@ void StringGrid::FocusCell(int col, int row) {
     col_ = anchorCol_ = col;
     row_ = anchorRow_ = row;
     ScrollIntoView(row);
-    InvalidateRect(handle_, nullptr, FALSE);
+    InvalidateRect(Handle(), nullptr, FALSE);
     if (editing) ShowEditor();
 }
 
 int StringGrid::VisibleRowCount() const {
     RECT client{};
-    GetClientRect(handle_, &client);
+    GetClientRect(Handle(), &client);
     return std::max(1, static_cast<int>((client.bottom + LineWidth) / (rowHeight_ + LineWidth)));
 }
 
@@ -124,7 +89,7 @@ void StringGrid::SetTopRow(int row) {
     if (row == topRow_) return;
     topRow_ = row;
     UpdateScrollBar();
-    InvalidateRect(handle_, nullptr, FALSE);
+    InvalidateRect(Handle(), nullptr, FALSE);
     if (editorVisible_) {
         if (row_ < topRow_ || row_ >= topRow_ + VisibleRowCount()) {
             HideEditor();
@@ -150,7 +115,7 @@ void StringGrid::UpdateScrollBar() {
     info.nMax = rowCount_ - 1;
     info.nPage = static_cast<UINT>(VisibleRowCount());
     info.nPos = topRow_;
-    SetScrollInfo(handle_, SB_VERT, &info, TRUE);
+    SetScrollInfo(Handle(), SB_VERT, &info, TRUE);
 }
 
 RECT StringGrid::CellRect(int col, int row) const {
@@ -184,7 +149,7 @@ bool StringGrid::MoveCurrent(int col, int row, bool extend, bool byKeyboard) {
         if (!extend && (anchorCol_ != col || anchorRow_ != row)) {
             anchorCol_ = col;
             anchorRow_ = row;
-            InvalidateRect(handle_, nullptr, FALSE);
+            InvalidateRect(Handle(), nullptr, FALSE);
         }
         return false;
     }
@@ -200,7 +165,7 @@ bool StringGrid::MoveCurrent(int col, int row, bool extend, bool byKeyboard) {
         anchorRow_ = row;
     }
     ScrollIntoView(row);
-    InvalidateRect(handle_, nullptr, FALSE);
+    InvalidateRect(Handle(), nullptr, FALSE);
     // The editor follows the selection moved by keys while editing.
     if (editing && byKeyboard && !extend) ShowEditor();
     return true;
@@ -249,46 +214,39 @@ void StringGrid::KeyDown(WPARAM key) {
 
 void StringGrid::ShowEditor() {
     if (!editing_ || col_ < fixedCols_) return;
-    if (!editor_) {
-        editor_ = CreateWindowExA(0, "Edit", "", WS_CHILD | ES_AUTOHSCROLL, 0, 0, 0, 0, handle_, nullptr,
-                                  Application::Instance(), nullptr);
-        if (!editor_) ThrowLastError("CreateWindowEx");
-        SendMessageA(editor_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-        SendMessageA(editor_, EM_SETLIMITTEXT, 0, 0);
-        SetWindowSubclass(editor_, EditorProc, 2, reinterpret_cast<DWORD_PTR>(this));
-    }
+    if (!editor_.Handle()) editor_.Create();
     ScrollIntoView(row_);
     settingEditorText_ = true;
-    SetWindowTextA(editor_, Cell(col_, row_).c_str());
+    SetWindowTextA(editor_.Handle(), Cell(col_, row_).c_str());
     settingEditorText_ = false;
     editorVisible_ = true;
     PositionEditor();
-    ShowWindow(editor_, SW_SHOW);
-    ::SetFocus(editor_);
-    SendMessageA(editor_, EM_SETSEL, 0, -1);
+    ShowWindow(editor_.Handle(), SW_SHOW);
+    ::SetFocus(editor_.Handle());
+    SendMessageA(editor_.Handle(), EM_SETSEL, 0, -1);
 }
 
 void StringGrid::HideEditor() {
     if (!editorVisible_) return;
     editorVisible_ = false;
-    const bool hadFocus = GetFocus() == editor_;
-    ShowWindow(editor_, SW_HIDE);
-    if (hadFocus) ::SetFocus(handle_);
-    InvalidateRect(handle_, nullptr, FALSE);
+    const bool hadFocus = GetFocus() == editor_.Handle();
+    ShowWindow(editor_.Handle(), SW_HIDE);
+    if (hadFocus) ::SetFocus(Handle());
+    InvalidateRect(Handle(), nullptr, FALSE);
 }
 
 void StringGrid::PositionEditor() {
     const RECT cell = CellRect(col_, row_);
-    SetWindowPos(editor_, HWND_TOP, cell.left, cell.top + 1, cell.right - cell.left, cell.bottom - cell.top - 1,
+    SetWindowPos(editor_.Handle(), HWND_TOP, cell.left, cell.top + 1, cell.right - cell.left, cell.bottom - cell.top - 1,
                  SWP_NOACTIVATE);
-    SendMessageA(editor_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(TextMargin - 1, 0));
+    SendMessageA(editor_.Handle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(TextMargin - 1, 0));
 }
 
 void StringGrid::EditorTextChanged() {
     if (settingEditorText_ || !editorVisible_) return;
-    const int length = GetWindowTextLengthA(editor_);
+    const int length = GetWindowTextLengthA(editor_.Handle());
     std::string text(static_cast<size_t>(length) + 1, '\0');
-    const int copied = GetWindowTextA(editor_, text.data(), length + 1);
+    const int copied = GetWindowTextA(editor_.Handle(), text.data(), length + 1);
     text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
     const int col = col_;
     const int row = row_;
@@ -297,81 +255,72 @@ void StringGrid::EditorTextChanged() {
 }
 
 void StringGrid::DoubleClicked() {
-    KillTimer(handle_, EditorTimer);
+    KillTimer(Handle(), EditorTimer);
     if (OnDblClick) OnDblClick();
 }
 
-LRESULT CALLBACK StringGrid::EditorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                        DWORD_PTR data) {
-    auto* grid = reinterpret_cast<StringGrid*>(data);
-    try {
-        switch (message) {
-        case WM_KEYDOWN:
-            switch (wParam) {
-            case VK_UP:
-            case VK_DOWN:
-            case VK_PRIOR:
-            case VK_NEXT:
-                grid->KeyDown(wParam);
+void StringGrid::CellEditor::Create() {
+    CreateSubclassed("Edit", 0, "", WS_CHILD | ES_AUTOHSCROLL, 0, 0, 0, 0, grid_.Handle());
+    SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(grid_.font_), FALSE);
+    SendMessageA(Handle(), EM_SETLIMITTEXT, 0, 0);
+}
+
+LRESULT StringGrid::CellEditor::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_KEYDOWN:
+        switch (wParam) {
+        case VK_UP:
+        case VK_DOWN:
+        case VK_PRIOR:
+        case VK_NEXT:
+            grid_.KeyDown(wParam);
+            return 0;
+        case VK_HOME:
+        case VK_END:
+            if (GetKeyState(VK_CONTROL) < 0) {
+                grid_.KeyDown(wParam);
                 return 0;
-            case VK_HOME:
-            case VK_END:
-                if (GetKeyState(VK_CONTROL) < 0) {
-                    grid->KeyDown(wParam);
-                    return 0;
-                }
-                break;
-            default:
-                break;
             }
             break;
-        case WM_LBUTTONDBLCLK: {
-            const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
-            grid->DoubleClicked();
-            return result;
-        }
-        case WM_KILLFOCUS: {
-            const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
-            if (reinterpret_cast<HWND>(wParam) != grid->handle_) grid->HideEditor();
-            return result;
-        }
         default:
             break;
         }
-        return DefSubclassProc(window, message, wParam, lParam);
-    } catch (...) {
-        Application::HandleException();
-        return 0;
+        break;
+    case WM_LBUTTONDBLCLK: {
+        const LRESULT result = DefaultHandler(message, wParam, lParam);
+        grid_.DoubleClicked();
+        return result;
     }
+    case WM_KILLFOCUS: {
+        const LRESULT result = DefaultHandler(message, wParam, lParam);
+        if (reinterpret_cast<HWND>(wParam) != grid_.Handle()) grid_.HideEditor();
+        return result;
+    }
+    default:
+        break;
+    }
+    return DefaultHandler(message, wParam, lParam);
 }
 
-LRESULT StringGrid::ControlProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT StringGrid::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (LRESULT result = 0; DrawsItself(message, result)) return result;
     switch (message) {
     case WM_SETFONT:
         font_ = reinterpret_cast<HFONT>(wParam);
-        if (editor_) SendMessageA(editor_, WM_SETFONT, wParam, FALSE);
-        if (LOWORD(lParam)) InvalidateRect(handle_, nullptr, FALSE);
+        if (editor_.Handle()) SendMessageA(editor_.Handle(), WM_SETFONT, wParam, FALSE);
+        if (LOWORD(lParam)) InvalidateRect(Handle(), nullptr, FALSE);
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(font_);
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(handle_, &paint);
-        Paint(dc);
-        EndPaint(handle_, &paint);
-        return 0;
-    }
     case WM_SIZE:
         UpdateScrollBar();
         SetTopRow(topRow_);
         return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-        InvalidateRect(handle_, nullptr, FALSE);
+        InvalidateRect(Handle(), nullptr, FALSE);
         return 0;
     case WM_KEYDOWN:
         KeyDown(wParam);
@@ -380,24 +329,24 @@ LRESULT StringGrid::ControlProc(UINT message, WPARAM wParam, LPARAM lParam) {
         // A character typed on a cell starts editing it with that character.
         if (wParam >= 32 && editing_ && !editorVisible_) {
             ShowEditor();
-            if (editorVisible_) SendMessageA(editor_, WM_CHAR, wParam, lParam);
+            if (editorVisible_) SendMessageA(editor_.Handle(), WM_CHAR, wParam, lParam);
         }
         return 0;
     case WM_LBUTTONDOWN: {
-        if (GetFocus() != handle_) ::SetFocus(handle_);
-        KillTimer(handle_, EditorTimer);
+        if (GetFocus() != Handle()) ::SetFocus(Handle());
+        KillTimer(Handle(), EditorTimer);
         int col = 0;
         int row = 0;
         if (!HitTest(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, col, row) || col < fixedCols_) return 0;
         if (col == col_ && row == row_ && !(wParam & MK_SHIFT)) {
             // A click on the selected cell edits it, unless it is the first
             // half of a double click.
-            if (editing_) SetTimer(handle_, EditorTimer, GetDoubleClickTime(), nullptr);
+            if (editing_) SetTimer(Handle(), EditorTimer, GetDoubleClickTime(), nullptr);
         } else {
             MoveCurrent(col, row, (wParam & MK_SHIFT) != 0, false);
         }
         selecting_ = true;
-        SetCapture(handle_);
+        SetCapture(Handle());
         return 0;
     }
     case WM_MOUSEMOVE:
@@ -406,7 +355,7 @@ LRESULT StringGrid::ControlProc(UINT message, WPARAM wParam, LPARAM lParam) {
             int row = 0;
             if (HitTest(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, col, row) && col >= fixedCols_ &&
                 row < topRow_ + VisibleRowCount() && (col != col_ || row != row_)) {
-                KillTimer(handle_, EditorTimer);
+                KillTimer(Handle(), EditorTimer);
                 MoveCurrent(col, row, true, false);
             }
         }
@@ -425,8 +374,8 @@ LRESULT StringGrid::ControlProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_TIMER:
         if (wParam == EditorTimer) {
-            KillTimer(handle_, EditorTimer);
-            if (GetFocus() == handle_) ShowEditor();
+            KillTimer(Handle(), EditorTimer);
+            if (GetFocus() == Handle()) ShowEditor();
             return 0;
         }
         break;
@@ -461,7 +410,7 @@ LRESULT StringGrid::ControlProc(UINT message, WPARAM wParam, LPARAM lParam) {
             SCROLLINFO info{};
             info.cbSize = sizeof info;
             info.fMask = SIF_TRACKPOS;
-            GetScrollInfo(handle_, SB_VERT, &info);
+            GetScrollInfo(Handle(), SB_VERT, &info);
             top = info.nTrackPos;
             break;
         }
@@ -472,17 +421,17 @@ LRESULT StringGrid::ControlProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_COMMAND:
-        if (reinterpret_cast<HWND>(lParam) == editor_ && editor_ && HIWORD(wParam) == EN_CHANGE) EditorTextChanged();
+        if (reinterpret_cast<HWND>(lParam) == editor_.Handle() && editor_.Handle() && HIWORD(wParam) == EN_CHANGE) EditorTextChanged();
         return 0;
     default:
         break;
     }
-    return DefaultProc(message, wParam, lParam);
+    return DefaultHandler(message, wParam, lParam);
 }
 
 void StringGrid::Paint(HDC target) {
     RECT client{};
-    GetClientRect(handle_, &client);
+    GetClientRect(Handle(), &client);
     HDC dc = CreateCompatibleDC(target);
     HBITMAP canvas = CreateCompatibleBitmap(target, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1));
     HGDIOBJ oldCanvas = SelectObject(dc, canvas);
@@ -490,7 +439,7 @@ void StringGrid::Paint(HDC target) {
     FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
 
     // The editor holding the focus counts as the grid's own.
-    const bool focused = GetFocus() == handle_ || (editorVisible_ && GetFocus() == editor_);
+    const bool focused = GetFocus() == Handle() || (editorVisible_ && GetFocus() == editor_.Handle());
     const COLORREF fixedColor = fixedColor_ == CLR_INVALID ? GetSysColor(COLOR_WINDOW) : fixedColor_;
     HBRUSH fixedBrush = CreateSolidBrush(fixedColor);
     const int firstSelectedCol = std::min(anchorCol_, col_);

@@ -16,7 +16,6 @@
 class StringGrid : public Control {
 public:
     StringGrid() = default;
-    ~StringGrid() override;
 
     void Create(Form& form, int left, int top, int width, int height, int colCount, int rowCount,
                 int defaultColWidth, int defaultRowHeight);
@@ -55,7 +54,7 @@ public:
     RECT CellRect(int col, int row) const;
 
     bool EditorVisible() const { return editorVisible_; }
-    HWND EditorHandle() const { return editor_; }
+    HWND EditorHandle() const { return editor_.Handle(); }
     void ShowEditor();
     void HideEditor();
 
@@ -64,15 +63,22 @@ public:
     std::function<void()> OnDblClick;
 
 protected:
-    LRESULT ControlProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    static void RegisterWindowClass();
-    static LRESULT CALLBACK GridWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK EditorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                       DWORD_PTR data);
+    // The in-place editor: an Edit whose keys, double clicks and loss of the
+    // focus the grid takes part in.
+    class CellEditor : public MessageWindow {
+    public:
+        explicit CellEditor(StringGrid& grid) : grid_(grid) {}
+        void Create();
 
-    void Paint(HDC target);
+    private:
+        LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+        StringGrid& grid_;
+    };
+
+    void Paint(HDC target) override;
     void KeyDown(WPARAM key);
     bool MoveCurrent(int col, int row, bool extend, bool byKeyboard);
     bool HitTest(POINT point, int& col, int& row) const;
@@ -98,7 +104,7 @@ private:
     int topRow_ = 0;
     bool selecting_ = false;
 
-    HWND editor_ = nullptr;
+    CellEditor editor_{*this};
     bool editorVisible_ = false;
     bool settingEditorText_ = false;
 };

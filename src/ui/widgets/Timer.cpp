@@ -1,47 +1,13 @@
 #include "ui/widgets/Timer.h"
 
-#include <windows.h>
-
 #include "ui/widgets/Application.h"
-#include "ui/widgets/Control.h"
 
 namespace {
-
-// Ticks arrive at one hidden window; the timer's id is its address.
-LRESULT CALLBACK TimerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_TIMER) {
-        auto* timer = reinterpret_cast<Timer*>(wParam);
-        try {
-            if (timer->OnTimer) timer->OnTimer();
-        } catch (...) {
-            Application::HandleException();
-        }
-        return 0;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-HWND TimerWindow() {
-    static HWND window = nullptr;
-    if (!window) {
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = TimerWindowProc;
-        windowClass.hInstance = Application::Instance();
-        windowClass.lpszClassName = "TelvoTimer";
-        RegisterClassExA(&windowClass);
-        window = CreateWindowExA(0, "TelvoTimer", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                 Application::Instance(), nullptr);
-        if (!window) ThrowLastError("CreateWindowEx");
-    }
-    return window;
-}
-
+const WindowClass TimerClass{"TelvoTimer"};
+constexpr UINT_PTR TimerId = 1;
 }  // namespace
 
-Timer::~Timer() {
-    if (running_) KillTimer(TimerWindow(), reinterpret_cast<UINT_PTR>(this));
-}
+Timer::Timer() { CreateOwn(TimerClass, 0, "", 0, 0, 0, 0, 0, HWND_MESSAGE); }
 
 void Timer::SetInterval(unsigned milliseconds) {
     // The same interval again leaves the running period alone.
@@ -56,11 +22,14 @@ void Timer::SetEnabled(bool enabled) {
 }
 
 void Timer::Restart() {
-    HWND window = TimerWindow();
-    if (running_) KillTimer(window, reinterpret_cast<UINT_PTR>(this));
-    running_ = false;
-    if (enabled_ && interval_ > 0) {
-        if (!SetTimer(window, reinterpret_cast<UINT_PTR>(this), interval_, nullptr)) ThrowLastError("SetTimer");
-        running_ = true;
+    KillTimer(Handle(), TimerId);
+    if (enabled_ && interval_ > 0 && !SetTimer(Handle(), TimerId, interval_, nullptr)) ThrowLastError("SetTimer");
+}
+
+LRESULT Timer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TIMER && wParam == TimerId) {
+        if (OnTimer) OnTimer();
+        return 0;
     }
+    return DefaultHandler(message, wParam, lParam);
 }

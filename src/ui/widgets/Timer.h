@@ -1,14 +1,14 @@
-// A timer whose ticks come through the message loops, modal ones included.
+// A timer whose ticks come through the message loops, modal ones included:
+// each timer ticks at a hidden message-only window of its own.
 #pragma once
 
 #include <functional>
 
-class Timer {
+#include "ui/widgets/MessageWindow.h"
+
+class Timer : private MessageWindow {
 public:
-    Timer() = default;
-    Timer(const Timer&) = delete;
-    Timer& operator=(const Timer&) = delete;
-    ~Timer();
+    Timer();
 
     unsigned Interval() const { return interval_; }
     void SetInterval(unsigned milliseconds);
@@ -18,9 +18,9 @@ public:
     std::function<void()> OnTimer;
 
 private:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Restart();
 
     unsigned interval_ = 1000;
     bool enabled_ = false;
-    bool running_ = false;
 };

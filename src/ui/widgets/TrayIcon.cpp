@@ -3,14 +3,14 @@
 #include <shellapi.h>
 
 #include <cstring>
+#include <utility>
 
 #include "ui/widgets/Application.h"
 
 namespace {
 
 constexpr UINT TrayCallbackMessage = WM_APP + 1;
-constexpr UINT TrayIconId = 1;
-const char* const TrayWindowClass = "TelvoRemoteTrayWindow";
+const WindowClass TrayWindowClass{"TelvoRemoteTrayWindow"};
 
 UINT TaskbarCreatedMessage() {
     static const UINT message = RegisterWindowMessageA("TaskbarCreated");
@@ -19,33 +19,27 @@ UINT TaskbarCreatedMessage() {
 
 }  // namespace
 
-TrayIcon::TrayIcon(HICON icon, std::string tip) : icon_(icon), tip_(std::move(tip)) {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSA windowClass{};
-    if (!GetClassInfoA(instance, TrayWindowClass, &windowClass)) {
-        windowClass.lpfnWndProc = WindowProc;
-        windowClass.hInstance = instance;
-        windowClass.lpszClassName = TrayWindowClass;
-        RegisterClassA(&windowClass);
-    }
+TrayIcon::TrayIcon(int iconResourceId, std::string tip) : tip_(std::move(tip)) {
+    icon_ = static_cast<HICON>(LoadImageA(Application::Instance(), MAKEINTRESOURCEA(iconResourceId), IMAGE_ICON,
+                                          GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    if (!icon_) ThrowLastError("LoadImage");
     // A hidden top-level window: message-only windows miss the taskbar's
     // broadcast.
-    window_ =
-        CreateWindowExA(WS_EX_TOOLWINDOW, TrayWindowClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, this);
+    CreateOwn(TrayWindowClass, WS_EX_TOOLWINDOW, "", WS_POPUP, 0, 0, 0, 0, nullptr);
     TaskbarCreatedMessage();
     Add();
 }
 
 TrayIcon::~TrayIcon() {
     Remove();
-    if (window_) DestroyWindow(window_);
+    DestroyIcon(icon_);
 }
 
 NOTIFYICONDATAA TrayIcon::Data() const {
     NOTIFYICONDATAA data{};
     data.cbSize = sizeof data;
-    data.hWnd = window_;
-    data.uID = TrayIconId;
+    data.hWnd = Handle();
+    data.uID = IconId;
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     data.uCallbackMessage = TrayCallbackMessage;
     data.hIcon = icon_;
@@ -69,26 +63,18 @@ void TrayIcon::Remove() {
     added_ = false;
 }
 
-LRESULT CALLBACK TrayIcon::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<TrayIcon*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (self && message == TrayCallbackMessage) {
-        try {
-            self->HandleMouse(static_cast<UINT>(lParam));
-        } catch (...) {
-            Application::HandleException();
-        }
+LRESULT TrayIcon::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == TrayCallbackMessage) {
+        HandleMouse(static_cast<UINT>(lParam));
         return 0;
     }
-    if (self && message == TaskbarCreatedMessage() && message != 0) {
-        self->added_ = false;
-        self->Add();
+    if (message == TaskbarCreatedMessage() && message != 0) {
+        // A new taskbar holds no icons: ours is added again.
+        added_ = false;
+        Add();
         return 0;
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefaultHandler(message, wParam, lParam);
 }
 
 void TrayIcon::HandleMouse(UINT mouseMessage) {

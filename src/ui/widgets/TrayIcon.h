@@ -10,12 +10,17 @@
 #include <functional>
 #include <string>
 
-class TrayIcon {
+#include "ui/widgets/MessageWindow.h"
+
+class TrayIcon : private MessageWindow {
 public:
-    TrayIcon(HICON icon, std::string tip);
-    ~TrayIcon();
-    TrayIcon(const TrayIcon&) = delete;
-    TrayIcon& operator=(const TrayIcon&) = delete;
+    // The icon from an icon resource of the program (Application::Instance),
+    // at the small icon size.
+    TrayIcon(int iconResourceId, std::string tip);
+    ~TrayIcon() override;
+
+    // The icon's id within its window, as the notification area knows it.
+    static constexpr UINT IconId = 1;
 
     std::function<void()> OnClick;                  // left button pressed and released
     std::function<void(POINT screen)> OnRightButton;  // right button pressed on the icon
@@ -23,17 +28,16 @@ public:
     bool Visible() const { return added_; }
     // The hidden window that owns the icon (for SetForegroundWindow before a
     // popup menu, as the shell expects).
-    HWND Window() const { return window_; }
+    HWND Window() const { return Handle(); }
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void HandleMouse(UINT mouseMessage);
     bool Add();
     void Remove();
     NOTIFYICONDATAA Data() const;
 
-    HWND window_ = nullptr;
-    HICON icon_;
+    HICON icon_ = nullptr;
     std::string tip_;
     bool added_ = false;
     bool leftDown_ = false;
