@@ -95,11 +95,11 @@ void BM_LoadSettings(benchmark::State& state) {
         subject += took;
 
         const auto baselineBegin = Clock::now();
-        benchmark::DoNotOptimize(CountLines(*files.ReadWholeFile(SettingsPath(folder))));
-        benchmark::DoNotOptimize(CountLines(*files.ReadWholeFile(SettingsPath(folder))));
+        benchmark::DoNotOptimize(CountLines(files.ReadWholeFile(SettingsPath(folder)).Bytes));
+        benchmark::DoNotOptimize(CountLines(files.ReadWholeFile(SettingsPath(folder)).Bytes));
         baseline += Seconds(baselineBegin);
     }
-    state.counters["file_kB"] = static_cast<double>(files.ReadWholeFile(SettingsPath(folder))->size()) / 1024.0;
+    state.counters["file_kB"] = static_cast<double>(files.ReadWholeFile(SettingsPath(folder)).Bytes.size()) / 1024.0;
     ReportPerProfile(state, "ratio_to_reading", subject, baseline);
 }
 
