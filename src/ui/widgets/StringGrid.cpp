@@ -91,11 +91,11 @@ const std::string& StringGrid::Cell(int col, int row) const {
 
 void StringGrid::SetCell(int col, int row, const std::string& text) {
     if (col < 0 || col >= ColCount() || row < 0 || row >= rowCount_) return;
-    std::string& cell = cells_[static_cast<size_t>(col)][static_cast<size_t>(row)];
+    std::string& held = cells_[static_cast<size_t>(col)][static_cast<size_t>(row)];
     // The same text again changes nothing: an editor open on the cell keeps
     // its caret, and the user's typing goes on where it was.
-    if (cell == text) return;
-    cell = text;
+    if (held == text) return;
+    held = text;
     if (editorVisible_ && col == col_ && row == row_) {
         settingEditorText_ = true;
         SetWindowTextA(editor_, text.c_str());
