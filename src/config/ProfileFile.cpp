@@ -1,5 +1,6 @@
 #include "config/ProfileFile.h"
 
+#include <cstring>
 #include <initializer_list>
 #include <utility>
 
@@ -98,18 +99,32 @@ std::u16string FromUtf8(std::string_view bytes) {
     return out;
 }
 
+// The place of the first byte at or after from that is not ASCII, eight
+// bytes at a time: most settings files are ASCII throughout.
+std::size_t NextNonAscii(std::string_view bytes, std::size_t from) {
+    constexpr std::uint64_t HighBits = 0x8080808080808080u;
+    while (from + 8 <= bytes.size()) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, bytes.data() + from, 8);
+        if (chunk & HighBits) break;
+        from += 8;
+    }
+    while (from < bytes.size() && static_cast<unsigned char>(bytes[from]) < 0x80) ++from;
+    return from;
+}
+
 // Text without a byte-order mark is UTF-8 only when all of it is well-formed
 // UTF-8 and some of it lies beyond ASCII: 8-bit text of a Windows code page
 // is almost never well-formed UTF-8 once it holds a letter beyond ASCII.
 bool IsUtf8BeyondAscii(std::string_view bytes) {
-    bool beyondAscii = false;
-    for (std::size_t i = 0; i < bytes.size();) {
+    std::size_t i = NextNonAscii(bytes, 0);
+    if (i == bytes.size()) return false;
+    while (i < bytes.size()) {
         const std::size_t length = Utf8SequenceLength(bytes, i);
         if (length == 0) return false;
-        beyondAscii = beyondAscii || length > 1;
-        i += length;
+        i = NextNonAscii(bytes, i + length);
     }
-    return beyondAscii;
+    return true;
 }
 
 std::u16string FromUtf16(std::string_view bytes, bool bigEndian) {
