@@ -1,0 +1,83 @@
+// Recording a key sequence: the keys a user presses, turned into the notation
+// that types them back (the inverse of the expansion). Fed with what a
+// window learns of each key (a key going down or up, the character the
+// layout made of a press, a dead key), it keeps the notation recorded so far:
+// characters as text, keys that type no character as their tokens, and Ctrl,
+// Alt and Shift held around other keys as press and release tokens.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What the recorder asks of the keyboard layout in use.
+class KeyLayout {
+public:
+    virtual ~KeyLayout() = default;
+    // VkKeyScanA(character): low byte the virtual key, high byte the shift
+    // state (1 Shift, 2 Ctrl, 4 Alt); 0xFFFF when no key types it.
+    virtual std::uint16_t KeyForCharacter(std::uint8_t character) = 0;
+    // The character a key types with no modifier held (MapVirtualKeyA(vk,
+    // MAPVK_VK_TO_CHAR)), 0 when it types none.
+    virtual std::uint8_t PlainCharacterOfKey(std::uint8_t virtualKey) = 0;
+};
+
+// Why the most recent key was not recorded.
+enum class RecordingNote : std::uint8_t {
+    None,
+    KeyNotRecordable,  // the Windows key, media keys, Caps Lock, keys that type nothing
+    TextWouldBeToken,  // characters that the notation would read as a token
+};
+
+class KeyRecorder {
+public:
+    explicit KeyRecorder(KeyLayout& layout);
+
+    // A key went down (each repeat of a held key too) or up, by its virtual
+    // key; the left and right modifier keys count as their generic ones.
+    void KeyDown(std::uint8_t virtualKey);
+    void KeyUp(std::uint8_t virtualKey);
+    // The character the last key press typed, after any dead key, as ANSI
+    // text (two bytes for a double-byte character).
+    void Character(std::string_view ansi);
+    // The last key press was a dead key: its character comes with the next.
+    void DeadKey();
+
+    const std::string& Notation() const { return notation_; }
+    RecordingNote LastNote() const { return note_; }
+    // Starts over: nothing recorded, no key held.
+    void Clear();
+
+private:
+    // One recorded element: a token's key; a character of text; the plain
+    // character of a key pressed with Ctrl or Alt (never rewritten); or a
+    // character written as its key's plain character with Shift held by
+    // tokens (how an underscore is written where it would end a token).
+    enum class UnitKind : std::uint8_t { Key, Text, KeyText, Shifted };
+    struct Unit {
+        UnitKind Kind;
+        std::uint8_t Value;  // key code, or character
+    };
+    struct HeldModifier {
+        std::uint8_t VirtualKey;  // 16, 17 or 18
+        bool Written;             // its press token is in the notation
+    };
+
+    void ResolvePendingKey();
+    void PressKey(std::uint8_t virtualKey);
+    void WriteHeldModifiers();
+    bool CtrlOrAltHeld() const;
+    bool Held(std::uint8_t modifier) const;
+    void Append(const std::vector<Unit>& units);
+    bool Render();
+    bool EscapeTrailingText(std::size_t from);
+
+    KeyLayout& layout_;
+    std::vector<Unit> units_;
+    std::vector<HeldModifier> held_;
+    std::string notation_;
+    RecordingNote note_ = RecordingNote::None;
+    int pendingKey_ = -1;  // a key pressed whose character has not come yet
+    bool pendingDead_ = false;
+};

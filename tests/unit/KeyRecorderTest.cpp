@@ -1,0 +1,177 @@
+// Recording: what a window learns of the user's keys, turned into the
+// notation; and that notation, typed back by the synthesiser, gives the
+// same key presses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "keys/KeyNotation.h"
+#include "keys/KeyRecorder.h"
+#include "keys/Sendkey2.h"
+#include "support/FakeKeyLayout.h"
+#include "support/FakeKeyboard.h"
+
+namespace {
+
+// What a window sees of one key, as its messages arrive.
+struct Event {
+    enum Kind { Down, Up, Char, Dead } kind;
+    int key = 0;       // virtual key of Down and Up
+    std::string text;  // the character of Char
+};
+
+Event Dn(int key) { return {Event::Down, key, {}}; }
+Event Up(int key) { return {Event::Up, key, {}}; }
+Event Ch(std::string text) { return {Event::Char, 0, std::move(text)}; }
+Event DeadKey() { return {Event::Dead, 0, {}}; }
+
+constexpr int Shift = 16, Ctrl = 17, Alt = 18, LeftCtrl = 162, RightAlt = 165;
+
+// A key typing a character: down, the character, up.
+std::vector<Event> Tap(int key, std::string text) { return {Dn(key), Ch(std::move(text)), Up(key)}; }
+
+std::vector<Event> Join(std::initializer_list<std::vector<Event>> parts) {
+    std::vector<Event> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+void Play(KeyRecorder& recorder, const std::vector<Event>& events) {
+    for (const Event& e : events) {
+        switch (e.kind) {
+        case Event::Down: recorder.KeyDown(static_cast<std::uint8_t>(e.key)); break;
+        case Event::Up: recorder.KeyUp(static_cast<std::uint8_t>(e.key)); break;
+        case Event::Char: recorder.Character(e.text); break;
+        case Event::Dead: recorder.DeadKey(); break;
+        }
+    }
+}
+
+struct Case {
+    const char* name;
+    std::vector<Event> events;
+    std::string notation;
+    RecordingNote note = RecordingNote::None;
+};
+
+TEST(KeyRecorder, KeysBecomeTheNotation) {
+    const Case cases[] = {
+        {"characters as the layout types them, Shift giving the shifted one",
+         Join({{Dn(Shift)}, Tap('H', "H"), {Up(Shift)}, Tap('E', "e"), Tap('L', "l"), Tap('L', "l"), Tap('O', "o"),
+               {Dn(Shift)}, Tap('1', "!"), {Up(Shift)}}),
+         "Hello!"},
+        {"a held key repeats", {Dn('A'), Ch("a"), Dn('A'), Ch("a"), Up('A')}, "aa"},
+        {"keys that type no character are tokens (their control characters ignored)",
+         Join({Tap(13, "\r"), Tap(27, "\x1b"), Tap(8, "\b"), Tap(9, "\t"), {Dn(38), Up(38), Dn(112), Up(112)},
+               {Dn(123), Up(123), Dn(36), Up(36), Dn(34), Up(34), Dn(46), Up(46)}}),
+         "_ENTER__ESC__BKSP__TAB__UP__F1__F12__HOME__PGDN__DEL_"},
+        {"Ctrl with a letter", Join({{Dn(Ctrl)}, Tap('S', "\x13"), {Up(Ctrl)}}), "_CTRLDN_s_CTRLUP_"},
+        {"Ctrl and Shift, released in the user's order", Join({{Dn(Ctrl), Dn(Shift)}, Tap('S', "\x13"), {Up(Shift), Up(Ctrl)}}),
+         "_CTRLDN__SHDN_s_SHUP__CTRLUP_"},
+        {"Ctrl with a key that types nothing with it", {Dn(Ctrl), Dn('1'), Up('1'), Up(Ctrl)}, "_CTRLDN_1_CTRLUP_"},
+        {"Alt+Tab twice", {Dn(Alt), Dn(9), Up(9), Dn(9), Up(9), Up(Alt)}, "_ALTDN__TAB__TAB__ALTUP_"},
+        {"Alt+F4", {Dn(164), Dn(115), Up(115), Up(164)}, "_ALTDN__F4__ALTUP_"},
+        {"Alt with a letter", Join({{Dn(Alt)}, Tap('F', "f"), {Up(Alt)}}), "_ALTDN_f_ALTUP_"},
+        {"Shift with a key that types nothing, then a character while it is held",
+         Join({{Dn(Shift)}, Tap(9, "\t"), Tap('B', "B"), {Up(Shift)}}), "_SHDN__TAB_B_SHUP_"},
+        {"a modifier pressed and released alone", {Dn(Ctrl), Up(Ctrl), Dn(Alt), Up(Alt)}, ""},
+        {"AltGr character (German @)", Join({{Dn(LeftCtrl), Dn(RightAlt)}, Tap('Q', "@"), {Up(RightAlt), Up(LeftCtrl)}}),
+         "@"},
+        {"dead key composed as the layout composes it", Join({{Dn(0xDC), DeadKey(), Up(0xDC)}, Tap('E', "\xea")}),
+         "\xea"},
+        {"a double-byte character", Tap('A', "\x82\xa0"), "\x82\xa0"},
+        {"the Windows key", {Dn(91), Up(91)}, "", RecordingNote::KeyNotRecordable},
+        {"Caps Lock, a media key", {Dn(20), Up(20), Dn(0xAF), Up(0xAF)}, "", RecordingNote::KeyNotRecordable},
+        {"a character after an unrecordable key clears the note", Join({{Dn(91), Up(91)}, Tap('X', "x")}), "x"},
+    };
+    for (const Case& c : cases) {
+        FakeKeyLayout layout;
+        KeyRecorder recorder(layout);
+        Play(recorder, c.events);
+        EXPECT_EQ(recorder.Notation(), c.notation) << c.name;
+        EXPECT_EQ(recorder.LastNote(), c.note) << c.name;
+    }
+}
+
+TEST(KeyRecorder, TextThatWouldReadAsATokenIsWrittenAsItsKeys) {
+    const std::vector<Event> shiftOn{Dn(Shift)}, shiftOff{Up(Shift)};
+    const std::vector<Event> underscore = Tap(0xBD, "_");
+    const Case cases[] = {
+        {"_END_ typed", Join({shiftOn, underscore, Tap('E', "E"), Tap('N', "N"), Tap('D', "D"), underscore, shiftOff}),
+         "_SHDN_-end-_SHUP_"},
+        {"_F5_ typed", Join({shiftOn, underscore, Tap('F', "F"), shiftOff, Tap('5', "5"), shiftOn, underscore, shiftOff}),
+         "_SHDN_-f_SHUP_5_SHDN_-_SHUP_"},
+        {"text before a token that would take its underscore",
+         Join({shiftOn, underscore, Tap('H', "H"), Tap('O', "O"), Tap('M', "M"), Tap('E', "E"), shiftOff, {Dn(35), Up(35)}}),
+         "_SHDN_-home_SHUP__END_"},
+        {"underscores that form no token stay as they are",
+         Join({Tap('A', "a"), shiftOn, underscore, shiftOff, Tap('B', "b"), shiftOn, underscore, shiftOff}), "a_b_"},
+    };
+    for (const Case& c : cases) {
+        FakeKeyLayout layout;
+        KeyRecorder recorder(layout);
+        Play(recorder, c.events);
+        EXPECT_EQ(recorder.Notation(), c.notation) << c.name;
+        EXPECT_EQ(recorder.LastNote(), RecordingNote::None) << c.name;
+    }
+
+    // A layout with an unshifted underscore cannot write it otherwise: the
+    // character is left out and the recorder says why.
+    FakeKeyLayout layout;
+    layout.Layout['_'] = 0xBD;
+    layout.Layout['-'] = 0xFFFF;
+    KeyRecorder recorder(layout);
+    Play(recorder, Join({underscore, shiftOn, Tap('E', "E"), Tap('N', "N"), Tap('D', "D"), shiftOff, underscore}));
+    EXPECT_EQ(recorder.Notation(), "_END");
+    EXPECT_EQ(recorder.LastNote(), RecordingNote::TextWouldBeToken);
+}
+
+TEST(KeyRecorder, ClearStartsOver) {
+    FakeKeyLayout layout;
+    KeyRecorder recorder(layout);
+    Play(recorder, Join({{Dn(Ctrl)}, Tap('S', "\x13")}));
+    recorder.Clear();
+    // The Ctrl still held was forgotten with the rest.
+    Play(recorder, Join({Tap('A', "a"), {Up(Ctrl)}}));
+    EXPECT_EQ(recorder.Notation(), "a");
+}
+
+// The key presses of a notation typed back, without the yields.
+std::vector<std::string> TypedBack(const std::string& notation) {
+    FakeKeyboard keyboard;
+    SendKeySequence(keyboard, ExpandKeyTokens(notation));
+    std::vector<std::string> presses;
+    for (const std::string& event : keyboard.Events)
+        if (event != "yield") presses.push_back(event);
+    return presses;
+}
+
+TEST(KeyRecorder, TypedBackGivesTheSameKeyPresses) {
+    // Each case: the user's keys, and the presses the synthesiser makes of
+    // the recording (virtual key, scan code).
+    const std::vector<Event> underscore = Tap(0xBD, "_");
+    const struct {
+        const char* name;
+        std::vector<Event> events;
+        std::vector<std::string> presses;
+    } cases[] = {
+        {"Hello", Join({{Dn(Shift)}, Tap('H', "H"), {Up(Shift)}, Tap('I', "i")}),
+         {"down 16 42", "down 72 35", "up 72 35", "up 16 42", "down 73 23", "up 73 23"}},
+        {"Ctrl+S", Join({{Dn(Ctrl)}, Tap('S', "\x13"), {Up(Ctrl)}}),
+         {"down 17 29", "down 83 31", "up 83 31", "up 17 29"}},
+        {"Alt+Tab twice", {Dn(Alt), Dn(9), Up(9), Dn(9), Up(9), Up(Alt)},
+         {"down 18 56", "down 9 15", "up 9 15", "down 9 15", "up 9 15", "up 18 56"}},
+        {"_END_", Join({{Dn(Shift)}, underscore, Tap('E', "E"), Tap('N', "N"), Tap('D', "D"), underscore, {Up(Shift)}}),
+         {"down 16 42", "down 189 12", "up 189 12", "down 69 18", "up 69 18", "down 78 49", "up 78 49", "down 68 32",
+          "up 68 32", "down 189 12", "up 189 12", "up 16 42"}},
+    };
+    for (const auto& c : cases) {
+        FakeKeyLayout layout;
+        KeyRecorder recorder(layout);
+        Play(recorder, c.events);
+        EXPECT_EQ(TypedBack(recorder.Notation()), c.presses) << c.name << ": " << recorder.Notation();
+    }
+}
+
+}  // namespace
