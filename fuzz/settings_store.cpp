@@ -136,7 +136,8 @@ void AnotherProgram(FuzzedDataProvider& script, Model& model) {
             profiles.SetProfileKey(static_cast<ButtonIndex>(script.ConsumeIntegralInRange<int>(0, 34)), SmallName(script));
         }
         table.SetProgramPath(static_cast<ButtonIndex>(script.ConsumeIntegralInRange<int>(0, 34)), SmallName(script));
-        model.Foreign(SettingsFileText(profiles, table, {script.ConsumeIntegralInRange<int>(1, 20), script.ConsumeBool()}));
+        const RepeatSettings repeat{script.ConsumeIntegralInRange<int>(1, 20), script.ConsumeBool()};
+        model.Foreign(SettingsFileBytes(model.files, SettingsFileText(profiles, table, repeat)));
         break;
     }
     case 2: {
@@ -215,9 +216,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A file read at start and taken in whole is in memory now: from here
         // on the user's changes to it are meant.
         model.known.reset();
-        if (present != files.Files.end() && !files.LastReadOfSettingsFailed && present->second == loaded) {
-            model.known = loaded;
-            std::erase(model.mustSurvive, loaded);
+        if (present != files.Files.end() && !files.LastReadOfSettingsFailed &&
+            present->second == SettingsFileBytes(files, loaded)) {
+            model.known = present->second;
+            std::erase(model.mustSurvive, present->second);
         }
         if (store.LoadProblem().has_value() != files.LastReadOfSettingsFailed && present != files.Files.end())
             std::abort();  // a file that could not be read is said, and only then
@@ -230,7 +232,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 AnotherProgram(script, model);
                 break;
             case 1: {
-                const std::string memory = SettingsFileText(profiles, table, repeat);
+                const std::string text = SettingsFileText(profiles, table, repeat);
+                const std::string memory = SettingsFileBytes(files, text);
                 const std::optional<std::string> before =
                     files.Files.count(Path) ? std::optional<std::string>(files.Files[Path]) : std::nullopt;
                 try {
@@ -238,11 +241,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     const std::optional<std::string> after =
                         files.Files.count(Path) ? std::optional<std::string>(files.Files[Path]) : std::nullopt;
                     // Saved, or nothing was changed and the file is untouched.
-                    if (after != memory && !(memory == loaded && after == before)) std::abort();
-                    if (unreadableAtStart && !model.known && memory == loaded && after != before) std::abort();
+                    if (after != memory && !(text == loaded && after == before)) std::abort();
+                    if (unreadableAtStart && !model.known && text == loaded && after != before) std::abort();
                     if (after == memory) model.known = memory;
                 } catch (const std::system_error&) {
-                    if (SettingsFileText(profiles, table, repeat) != memory) std::abort();
+                    if (SettingsFileText(profiles, table, repeat) != text) std::abort();
                 }
                 model.NoteBackups();
                 break;

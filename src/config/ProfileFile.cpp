@@ -113,20 +113,6 @@ std::size_t NextNonAscii(std::string_view bytes, std::size_t from) {
     return from;
 }
 
-// Text without a byte-order mark is UTF-8 only when all of it is well-formed
-// UTF-8 and some of it lies beyond ASCII: 8-bit text of a Windows code page
-// is almost never well-formed UTF-8 once it holds a letter beyond ASCII.
-bool IsUtf8BeyondAscii(std::string_view bytes) {
-    std::size_t i = NextNonAscii(bytes, 0);
-    if (i == bytes.size()) return false;
-    while (i < bytes.size()) {
-        const std::size_t length = Utf8SequenceLength(bytes, i);
-        if (length == 0) return false;
-        i = NextNonAscii(bytes, i + length);
-    }
-    return true;
-}
-
 std::u16string FromUtf16(std::string_view bytes, bool bigEndian) {
     std::u16string out;
     out.reserve(bytes.size() / 2);
@@ -151,7 +137,7 @@ std::string AsEightBitText(std::string contents, const AnsiFromUtf16& toAnsi) {
     if (StartsWithBytes(bytes, {0xef, 0xbb, 0xbf})) return toAnsi(FromUtf8(bytes.substr(3)));
     if (StartsWithBytes(bytes, {0xff, 0xfe})) return toAnsi(FromUtf16(bytes.substr(2), false));
     if (StartsWithBytes(bytes, {0xfe, 0xff})) return toAnsi(FromUtf16(bytes.substr(2), true));
-    if (IsUtf8BeyondAscii(bytes)) return toAnsi(FromUtf8(bytes));
+    if (ReadsAsUtf8(bytes)) return toAnsi(FromUtf8(bytes));
     return contents;
 }
 
@@ -183,6 +169,46 @@ std::string Latin1FromUtf16(std::u16string_view text) {
         if (unit >= 0xd800 && unit <= 0xdbff && i + 1 < text.size() && text[i + 1] >= 0xdc00 && text[i + 1] <= 0xdfff)
             ++i;
         out.push_back(unit <= 0xff ? static_cast<char>(static_cast<unsigned char>(unit)) : '?');
+    }
+    return out;
+}
+
+bool ReadsAsUtf8(std::string_view bytes) {
+    std::size_t i = NextNonAscii(bytes, 0);
+    if (i == bytes.size()) return false;
+    while (i < bytes.size()) {
+        const std::size_t length = Utf8SequenceLength(bytes, i);
+        if (length == 0) return false;
+        i = NextNonAscii(bytes, i + length);
+    }
+    return true;
+}
+
+std::string Utf8FromUtf16(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::uint32_t code = text[i];
+        if (code >= 0xd800 && code <= 0xdbff && i + 1 < text.size() && text[i + 1] >= 0xdc00 && text[i + 1] <= 0xdfff) {
+            code = 0x10000 + ((code - 0xd800) << 10) + (text[++i] - 0xdc00u);
+        } else if (code >= 0xd800 && code <= 0xdfff) {
+            code = ReplacementCharacter;
+        }
+        if (code < 0x80) {
+            out.push_back(static_cast<char>(code));
+        } else if (code < 0x800) {
+            out.push_back(static_cast<char>(0xc0 | (code >> 6)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
+        } else if (code < 0x10000) {
+            out.push_back(static_cast<char>(0xe0 | (code >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
+        } else {
+            out.push_back(static_cast<char>(0xf0 | (code >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3f)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
+        }
     }
     return out;
 }

@@ -37,6 +37,15 @@ using AnsiFromUtf16 = std::function<std::string(std::u16string_view)>;
 // without the system's (native tests, fuzzers).
 std::string Latin1FromUtf16(std::u16string_view text);
 
+// Whether text without a byte-order mark is taken for UTF-8: all of it
+// well-formed UTF-8 (no overlong forms, surrogates or values above U+10FFFF)
+// and some of it beyond ASCII. 8-bit text of a Windows code page almost never
+// is, once it holds a letter beyond ASCII.
+bool ReadsAsUtf8(std::string_view bytes);
+
+// UTF-16 as UTF-8 (a lone surrogate becomes the replacement character).
+std::string Utf8FromUtf16(std::u16string_view text);
+
 class ProfileFile {
 public:
     // No file: every read gives its default.

@@ -136,9 +136,14 @@ std::string SettingsFileText(const ProfileList& profiles, const ApplicationTable
     return out;
 }
 
+std::string SettingsFileBytes(SettingsFilePort& files, const std::string& text) {
+    if (!ReadsAsUtf8(text)) return text;
+    return "\xEF\xBB\xBF" + Utf8FromUtf16(files.UnicodeText(text));
+}
+
 void SaveSettings(SettingsFilePort& files, const std::string& folder, const ProfileList& profiles,
                   const ApplicationTable& table, const RepeatSettings& repeat) {
-    files.ReplaceWholeFile(SettingsPath(folder), SettingsFileText(profiles, table, repeat));
+    files.ReplaceWholeFile(SettingsPath(folder), SettingsFileBytes(files, SettingsFileText(profiles, table, repeat)));
 }
 
 std::string BackupFileName(int number) {
@@ -195,7 +200,7 @@ RepeatSettings SettingsStore::Load(ProfileList& profiles, ApplicationTable& tabl
     loadedText_ = SettingsFileText(profiles, table, repeat);
     // Taken in whole: a save of what was loaded gives the file back byte for
     // byte, so replacing it loses nothing the program does not hold.
-    if (startBytes && *startBytes == loadedText_) known_ = std::move(startBytes);
+    if (startBytes && *startBytes == SettingsFileBytes(files_, loadedText_)) known_ = std::move(startBytes);
     return repeat;
 }
 
@@ -227,7 +232,7 @@ void SettingsStore::KeepBackup(const std::string& bytes) {
 void SettingsStore::SaveSettings(const ProfileList& profiles, const ApplicationTable& table,
                                  const RepeatSettings& repeat) {
     const std::string path = SettingsPath(folder_);
-    std::string text = SettingsFileText(profiles, table, repeat);
+    const std::string text = SettingsFileText(profiles, table, repeat);
     // Nothing changed since a load that could not read the file: the file
     // stays as it is, whatever it holds.
     if (unreadableAtLoad_ && !known_ && text == loadedText_) return;
@@ -241,6 +246,7 @@ void SettingsStore::SaveSettings(const ProfileList& profiles, const ApplicationT
                             "Cannot save " + path + why + onDisk.Problem + " It is left as it is.");
     }
     if (onDisk.WasRead() && onDisk.Bytes != known_) KeepBackup(onDisk.Bytes);
-    files_.ReplaceWholeFile(path, text);
-    known_ = std::move(text);
+    std::string bytes = SettingsFileBytes(files_, text);
+    files_.ReplaceWholeFile(path, bytes);
+    known_ = std::move(bytes);
 }

@@ -51,6 +51,13 @@ void LoadApplicationTable(const ProfileFile& file, ApplicationTable& table);
 std::string SettingsFileText(const ProfileList& profiles, const ApplicationTable& table,
                              const RepeatSettings& repeat);
 
+// The bytes of remote.ini for that text: the text itself, unless its 8-bit
+// characters happen to form UTF-8 throughout, so that a reader would take it
+// for UTF-8 (ReadsAsUtf8); then the same text in UTF-8 after a byte-order
+// mark (converted with the system's code page), which this reader and the
+// platform's both turn back into the text.
+std::string SettingsFileBytes(SettingsFilePort& files, const std::string& text);
+
 // Writes the whole file, replacing the old one in one step. Throws
 // std::system_error (with the system's error code) when it cannot; the old
 // file then stays as it was, and nothing in memory changes either way.

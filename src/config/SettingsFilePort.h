@@ -62,7 +62,13 @@ public:
     // ReplaceWholeFile does.
     virtual bool CreateWholeFile(const std::string& path, std::string_view contents) = 0;
 
-    // The program's 8-bit text for Unicode text read from a file. The system
-    // converts into its ANSI code page; this default is Latin1FromUtf16.
+    // The program's 8-bit text for Unicode text read from a file, and the
+    // Unicode text of the program's 8-bit text. The system converts with its
+    // ANSI code page; these defaults are Latin-1 (Latin1FromUtf16).
     virtual std::string AnsiText(std::u16string_view text) { return Latin1FromUtf16(text); }
+    virtual std::u16string UnicodeText(std::string_view text) {
+        std::u16string unicode(text.size(), u'\0');
+        for (std::size_t i = 0; i < text.size(); ++i) unicode[i] = static_cast<unsigned char>(text[i]);
+        return unicode;
+    }
 };

@@ -180,6 +180,15 @@ std::string Win32SettingsFile::AnsiText(std::u16string_view text) {
     return ansi;
 }
 
+std::u16string Win32SettingsFile::UnicodeText(std::string_view text) {
+    if (text.empty()) return {};
+    const int length = static_cast<int>(text.size());
+    const int size = MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
+    std::u16string unicode(static_cast<std::size_t>(size > 0 ? size : 0), u'\0');
+    if (size > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), length, reinterpret_cast<wchar_t*>(unicode.data()), size);
+    return unicode;
+}
+
 std::string ExecutableFolder() {
     std::vector<char> buffer(MAX_PATH);
     for (;;) {

@@ -32,8 +32,10 @@ public:
     // The same, moved without MOVEFILE_REPLACE_EXISTING.
     bool CreateWholeFile(const std::string& path, std::string_view contents) override;
 
-    // WideCharToMultiByte into CP_ACP, as the system's profile reader does.
+    // WideCharToMultiByte into CP_ACP, as the system's profile reader does,
+    // and MultiByteToWideChar from it.
     std::string AnsiText(std::u16string_view text) override;
+    std::u16string UnicodeText(std::string_view text) override;
 
 private:
     bool WriteWholeFile(const std::string& path, std::string_view contents, bool replace);

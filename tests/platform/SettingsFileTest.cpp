@@ -125,6 +125,9 @@ TEST(SettingsPlatform, WhatTheProgramWritesMeansTheSameToGetPrivateProfileString
           "C:\\Program Files\\Player\\player.exe", "\"C:\\Program Files\\Player\\player.exe\""}},
         {"long", {long1500, std::string(1023, 'x'), std::string(1024, 'y'), " " + std::string(1021, 'q')}},
         {"8-bit", {"\xE4nderung", "\xC0\xFF", "caf\xE9", "\xA0nbsp\xA0"}},
+        // 8-bit text that forms UTF-8 throughout, written with a mark (0x81
+        // and 0x8D have no character in code page 1252).
+        {"8-bit that reads as UTF-8", {"\xC3\xA9", "\xE2\x82\xAC", "\xC3\x81\xC3\x8D", "plain"}},
         {"odd", {"[Prog0]", ";comment", "[x", "]", "#"}},
     };
     for (const Written& c : cases) {

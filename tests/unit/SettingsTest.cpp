@@ -178,6 +178,46 @@ TEST(Settings, ALineBreakEndsAValueWithoutBreakingTheFile) {
     EXPECT_EQ(loaded.table.ProgramPath(0), "c");
 }
 
+// 8-bit text whose characters happen to form UTF-8 (here "Ã©" and "â‚¬" of
+// code page 1252) would be read back as UTF-8: such a file is written in
+// UTF-8 after a byte-order mark instead, and comes back as it was.
+TEST(Settings, TextThatWouldReadAsUtf8IsWrittenMarked) {
+    struct Case {
+        const char* name;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"plain", false},
+        {"\xE4nderung", false},  // a code page letter before ASCII: no UTF-8
+        {"\xC3\xA9", true},
+        {"\xE2\x82\xAC and \xC3\x81", true},
+    };
+    for (const Case& c : cases) {
+        FakeSettingsFile files;
+        FakeProfileView view;
+        ProfileList profiles{view};
+        profiles.AddProfile(c.name);
+        profiles.SetProfileKey(1, c.name);
+        SaveSettings(files, Folder, profiles, ApplicationTable{}, {});
+        const std::string& bytes = files.Files[Path];
+        EXPECT_EQ(bytes.rfind("\xEF\xBB\xBF[Common]\r\n", 0) == 0, c.marked) << c.name;
+        EXPECT_EQ(bytes == SettingsFileText(profiles, ApplicationTable{}, {}), !c.marked) << c.name;
+        Loaded loaded(files);
+        EXPECT_EQ(loaded.Names(), Lines{c.name});
+        EXPECT_EQ(loaded.profiles.FirstLayout()->Keys[1], c.name);
+
+        // The store takes such a file in whole: no backup before it is replaced.
+        FakeProfileView storeView;
+        ProfileList storeProfiles{storeView};
+        ApplicationTable table;
+        SettingsStore store(files, Folder);
+        const RepeatSettings repeat = store.Load(storeProfiles, table);
+        storeProfiles.AddProfile("more");
+        store.SaveSettings(storeProfiles, table, repeat);
+        EXPECT_EQ(files.Files.size(), 1u) << c.name;
+    }
+}
+
 TEST(Settings, RepeatSettingsFromTheFile) {
     struct Case {
         const char* lines;
