@@ -6,7 +6,7 @@ BUILD="$ROOT/build"
 
 REQUIRED_PACKAGES=(cmake make g++ googletest libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
-    wine wine64 xvfb xdotool fonts-wine imagemagick x11-xkb-utils x11-utils)
+    wine wine64 xvfb xdotool fonts-wine imagemagick x11-xkb-utils x11-utils zip unzip)
 
 # Installs whatever of REQUIRED_PACKAGES is missing (as root, on Debian).
 ensure_packages() {

@@ -4,12 +4,15 @@
 
 #include "ui/Unit1.h"
 #include "ui/widgets/Application.h"
+#include "win32/ComApartment.h"
 #include "win32/Win32Desktop.h"
 #include "win32/Win32Keyboard.h"
 #include "win32/Win32ReceiverLibrary.h"
 #include "win32/Win32SettingsFile.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // The shell's launches want COM on this, the UI thread.
+    ComApartment com;
     try {
         Win32ReceiverLibrary receiver;
         Win32Keyboard keyboard;

@@ -16,8 +16,9 @@ class ReceiverLibraryPort {
 public:
     virtual ~ReceiverLibraryPort() = default;
 
-    // Loads the library by name with the system's ordinary search and resolves
-    // its entry points. False when the library does not load.
+    // Loads the library by name with the system's search for libraries, the
+    // current directory left out, and resolves its entry points. False when
+    // the library does not load.
     virtual bool LoadReceiverLibrary(const char* name) = 0;
     // The entry points found by the last successful load.
     virtual ReceiverEntryPoints Resolved() const = 0;

@@ -6,7 +6,10 @@
 #include "ui/widgets/Form.h"
 #include "ui/widgets/Label.h"
 
-inline constexpr const char* ProgramVersion = "1.32";
+#include "ProgramVersion.h"
+
+// As CMake's project version gives it, e.g. "1.32".
+inline constexpr const char* ProgramVersion = PROGRAM_VERSION_TEXT;
 
 class TAboutform : public Form {
 public:

@@ -1,6 +1,34 @@
 #include "win32/Win32ReceiverLibrary.h"
 
+#include <string>
+
+#include "win32/Win32SettingsFile.h"
+
 namespace {
+
+// While it lives, the library search skips the current directory: a DLL
+// planted in whatever folder remote.exe was started from must not load as the
+// receiver. The program's folder, the system folders and PATH are still
+// searched, as the card's software relies on them. SetDllDirectoryA names
+// the program's folder (searched first anyway) rather than "", since Wine 8
+// takes "" for no setting and keeps the current directory. The setting is
+// the process's and child processes inherit it, so it is undone at once.
+class CurrentDirectoryOutOfSearch {
+public:
+    CurrentDirectoryOutOfSearch() {
+        std::string folder = ExecutableFolder();
+        if (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+        set_ = !folder.empty() && SetDllDirectoryA(folder.c_str());
+    }
+    ~CurrentDirectoryOutOfSearch() {
+        if (set_) SetDllDirectoryA(nullptr);
+    }
+    CurrentDirectoryOutOfSearch(const CurrentDirectoryOutOfSearch&) = delete;
+    CurrentDirectoryOutOfSearch& operator=(const CurrentDirectoryOutOfSearch&) = delete;
+
+private:
+    bool set_ = false;
+};
 
 // GetProcAddress gives a FARPROC; going through a plain function pointer keeps
 // GCC's -Wcast-function-type quiet.
@@ -12,7 +40,11 @@ Fn Resolve(HMODULE module, const char* name) {
 }  // namespace
 
 bool Win32ReceiverLibrary::LoadReceiverLibrary(const char* name) {
-    HMODULE module = LoadLibraryA(name);
+    HMODULE module = nullptr;
+    {
+        CurrentDirectoryOutOfSearch search;
+        module = LoadLibraryA(name);
+    }
     if (!module) return false;
     module_ = module;
     isRemoteDataReady_ = Resolve<QueryFn>(module, "AVER_IsRemoteDataReady");

@@ -1,5 +1,6 @@
-// The receiver library port over LoadLibraryA/GetProcAddress. The library
-// stays loaded until the process ends.
+// The receiver library port over LoadLibraryA/GetProcAddress. A bare name is
+// searched for in the program's folder, the system folders and PATH, never in
+// the current directory. The library stays loaded until the process ends.
 #pragma once
 
 #include <windows.h>

@@ -144,8 +144,9 @@ void RemoteInstance::AppendScript(const std::string& lines) const {
 
 std::string RemoteInstance::ReceiverLog() const { return ReadWholeFile(folder_ + "avertv32.log"); }
 
-void RemoteInstance::Start() {
-    process_ = StartDetached(folder_ + "remote.exe", "\"" + folder_ + "remote.exe\"", folder_);
+void RemoteInstance::Start(const std::string& currentFolder) {
+    process_ = StartDetached(folder_ + "remote.exe", "\"" + folder_ + "remote.exe\"",
+                             currentFolder.empty() ? folder_ : currentFolder);
     if (WaitForInputIdle(process_.hProcess, 20000) != 0) throw std::runtime_error("remote.exe did not become idle");
     if (!WaitFor([&] { return MainWindow() != nullptr; }, 5000)) throw std::runtime_error("no main window");
 }

@@ -34,8 +34,9 @@ public:
     void AppendScript(const std::string& lines) const;
     std::string ReceiverLog() const;
 
-    // Starts remote.exe and waits until its message loop runs.
-    void Start();
+    // Starts remote.exe and waits until its message loop runs. Its current
+    // directory is its own folder unless another is given.
+    void Start(const std::string& currentFolder = {});
     bool Running() const;
     bool WaitForExit(DWORD milliseconds) const;
     DWORD ProcessId() const { return process_.dwProcessId; }

@@ -111,10 +111,12 @@ TEST(DialogLayout, AboutBox) {
 
     const std::vector<ControlLayout> children = Children(form.Handle());
     ASSERT_GE(children.size(), 4u);
-    const SIZE title = TextSize("Telvo Remote 1.32", 16, true);
+    // "Telvo Remote 1.32" with the version of the build.
+    const std::string titleText = std::string("Telvo Remote ") + ProgramVersion;
+    const SIZE title = TextSize(titleText, 16, true);
     const SIZE second = TextSize("Remote control for AVerMedia cards", 11, false);
     EXPECT_EQ(children[0], Expect("Button", "OK", 72, 136, 75, 25, true));
-    EXPECT_EQ(children[1], Expect("Static", "Telvo Remote 1.32", 40, 8, title.cx, title.cy, false));
+    EXPECT_EQ(children[1], Expect("Static", titleText.c_str(), 40, 8, title.cx, title.cy, false));
     EXPECT_EQ(children[2], Expect("Static", "Remote control for AVerMedia cards", 24, 32, second.cx, second.cy, false));
     // The further lines: labels from y = 48 to y = 125, inside the box.
     for (size_t i = 3; i < children.size(); ++i) {

@@ -1,0 +1,13 @@
+#include "win32/ComApartment.h"
+
+#include <objbase.h>
+
+ComApartment::ComApartment() {
+    // S_FALSE (COM already there in this mode) counts too: each success is
+    // balanced by one CoUninitialize.
+    initialized_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+}
+
+ComApartment::~ComApartment() {
+    if (initialized_) CoUninitialize();
+}
