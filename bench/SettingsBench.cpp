@@ -1,12 +1,14 @@
 // LoadSettings and SaveSettings for 100, 1,000 and 10,000 profiles whose 35
 // keys all hold sequences (1,000 profiles make a file of about 1 MB), through
-// the file system as the program does it.
+// the file system as the program does it, and the settings store's save.
 //
 // Each benchmark times its subject and, in the same iterations, a baseline:
 //   load  against reading remote.ini and splitting it into lines
 //         (ratio_to_reading: how much the reader and the profile list add),
 //   save  against writing the finished text through the same safe replace
-//         (ratio_to_writing: how much building the text adds).
+//         (ratio_to_writing: how much building the text adds),
+//   store save against the plain save (ratio_to_plain_save: how much reading
+//         the file back to check it adds).
 // per_profile staying flat across 100..10,000 shows linear growth.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -95,11 +97,11 @@ void BM_LoadSettings(benchmark::State& state) {
         subject += took;
 
         const auto baselineBegin = Clock::now();
-        benchmark::DoNotOptimize(CountLines(*files.ReadWholeFile(SettingsPath(folder))));
-        benchmark::DoNotOptimize(CountLines(*files.ReadWholeFile(SettingsPath(folder))));
+        benchmark::DoNotOptimize(CountLines(files.ReadWholeFile(SettingsPath(folder)).Bytes));
+        benchmark::DoNotOptimize(CountLines(files.ReadWholeFile(SettingsPath(folder)).Bytes));
         baseline += Seconds(baselineBegin);
     }
-    state.counters["file_kB"] = static_cast<double>(files.ReadWholeFile(SettingsPath(folder))->size()) / 1024.0;
+    state.counters["file_kB"] = static_cast<double>(files.ReadWholeFile(SettingsPath(folder)).Bytes.size()) / 1024.0;
     ReportPerProfile(state, "ratio_to_reading", subject, baseline);
 }
 
@@ -124,6 +126,36 @@ void BM_SaveSettings(benchmark::State& state) {
     ReportPerProfile(state, "ratio_to_writing", subject, baseline);
 }
 
+// The close of the program: the store reads remote.ini back before it
+// replaces it, to keep a file it does not know as a backup. Against the plain
+// save of the same text in the same iterations (ratio_to_plain_save: what the
+// check adds).
+void BM_StoreSave(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    PosixSettingsFile files;
+    const std::string folder = BenchFolder();
+    const FullSettings settings(count);
+    SaveSettings(files, folder, settings.profiles, settings.table, settings.repeat);
+    NullProfileView view;
+    ProfileList profiles{view};
+    ApplicationTable table;
+    SettingsStore store(files, folder);
+    const RepeatSettings repeat = store.Load(profiles, table);
+    double subject = 0, baseline = 0;
+    for (auto _ : state) {
+        const auto begin = Clock::now();
+        store.SaveSettings(profiles, table, repeat);
+        const double took = Seconds(begin);
+        state.SetIterationTime(took);
+        subject += took;
+
+        const auto baselineBegin = Clock::now();
+        SaveSettings(files, folder, profiles, table, repeat);
+        baseline += Seconds(baselineBegin);
+    }
+    ReportPerProfile(state, "ratio_to_plain_save", subject, baseline);
+}
+
 // The text alone, without the disk: what the save costs the processor.
 void BM_SettingsFileText(benchmark::State& state) {
     const FullSettings settings(static_cast<int>(state.range(0)));
@@ -136,4 +168,5 @@ void BM_SettingsFileText(benchmark::State& state) {
 
 BENCHMARK(BM_LoadSettings)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveSettings)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreSave)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SettingsFileText)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // The reader of remote.ini and the two loads on arbitrary bytes: no crash, no
 // sanitizer report, the repeat count held in 1..20, and whatever was loaded
-// is saved and loaded again unchanged.
+// is saved and loaded again unchanged (8-bit text that happens to form UTF-8
+// included).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -56,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // on lists of up to 256 profiles.
     if (loaded.profiles.ProfileCount() <= 256) {
         const std::string saved = loaded.Text();
-        if (Loaded(saved).Text() != saved) std::abort();
+        FakeSettingsFile files;
+        if (Loaded(SettingsFileBytes(files, saved)).Text() != saved) std::abort();
     }
     return 0;
 }

@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
         });
         std::printf("%6d profiles (%zu kB): LoadSettings+LoadApplicationTable %9.2f ms, "
                     "GetPrivateProfileStringA per value %10.2f ms, ratio %.1f\n",
-                    count, files.ReadWholeFile(path)->size() / 1024, ours, platform, platform / ours);
+                    count, files.ReadWholeFile(path).Bytes.size() / 1024, ours, platform, platform / ours);
     }
     DeleteFileA(path.c_str());
     RemoveDirectoryA(folder.c_str());

@@ -1,5 +1,6 @@
 #include "config/ProfileFile.h"
 
+#include <cstring>
 #include <initializer_list>
 #include <utility>
 
@@ -37,53 +38,88 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// One character of a file with a byte-order mark as 8-bit text: the
-// characters 0..255 keep their code, all others become "?".
-void AppendCharacter(std::string& out, std::uint32_t code) {
-    out.push_back(code <= 0xff ? static_cast<char>(static_cast<unsigned char>(code)) : '?');
+constexpr char16_t ReplacementCharacter = 0xfffd;
+
+void AppendCodePoint(std::u16string& out, std::uint32_t code) {
+    if (code < 0x10000) {
+        out.push_back(static_cast<char16_t>(code));
+    } else {
+        code -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xd800 + (code >> 10)));
+        out.push_back(static_cast<char16_t>(0xdc00 + (code & 0x3ff)));
+    }
 }
 
-std::string FromUtf8(std::string_view bytes) {
-    std::string out;
+// The length of the well-formed UTF-8 sequence at bytes[i], or 0: no
+// overlong forms, no surrogates, nothing above U+10FFFF.
+std::size_t Utf8SequenceLength(std::string_view bytes, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[i + k]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xbf;  // the range of the second byte
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        if (lead == 0xe0) low = 0xa0;
+        if (lead == 0xed) high = 0x9f;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        if (lead == 0xf0) low = 0x90;
+        if (lead == 0xf4) high = 0x8f;
+    } else {
+        return 0;
+    }
+    if (i + length > bytes.size() || byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t k = 2; k < length; ++k)
+        if ((byte(k) & 0xc0) != 0x80) return 0;
+    return length;
+}
+
+// UTF-8 as UTF-16; a byte that starts no well-formed sequence becomes the
+// replacement character.
+std::u16string FromUtf8(std::string_view bytes) {
+    std::u16string out;
     out.reserve(bytes.size());
     std::size_t i = 0;
     while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
-        std::uint32_t code = length == 1 ? lead : length == 2 ? (lead & 0x1fu) : length == 3 ? (lead & 0x0fu) : (lead & 0x07u);
-        bool valid = length != 0 && i + static_cast<std::size_t>(length) <= bytes.size();
-        for (int k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]);
-            valid = (next & 0xc0) == 0x80;
-            code = (code << 6) | (next & 0x3fu);
-        }
-        if (!valid) {
-            out.push_back('?');
+        const std::size_t length = Utf8SequenceLength(bytes, i);
+        if (length == 0) {
+            out.push_back(ReplacementCharacter);
             ++i;
             continue;
         }
-        AppendCharacter(out, code);
-        i += static_cast<std::size_t>(length);
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        std::uint32_t code = length == 1 ? lead : length == 2 ? (lead & 0x1fu) : length == 3 ? (lead & 0x0fu) : (lead & 0x07u);
+        for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3fu);
+        AppendCodePoint(out, code);
+        i += length;
     }
     return out;
 }
 
-std::string FromUtf16(std::string_view bytes, bool bigEndian) {
-    std::string out;
+// The place of the first byte at or after from that is not ASCII, eight
+// bytes at a time: most settings files are ASCII throughout.
+std::size_t NextNonAscii(std::string_view bytes, std::size_t from) {
+    constexpr std::uint64_t HighBits = 0x8080808080808080u;
+    while (from + 8 <= bytes.size()) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, bytes.data() + from, 8);
+        if (chunk & HighBits) break;
+        from += 8;
+    }
+    while (from < bytes.size() && static_cast<unsigned char>(bytes[from]) < 0x80) ++from;
+    return from;
+}
+
+std::u16string FromUtf16(std::string_view bytes, bool bigEndian) {
+    std::u16string out;
     out.reserve(bytes.size() / 2);
-    auto unitAt = [&](std::size_t i) -> std::uint32_t {
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
         const auto first = static_cast<unsigned char>(bytes[i]);
         const auto second = static_cast<unsigned char>(bytes[i + 1]);
-        return static_cast<std::uint32_t>(bigEndian ? (first << 8 | second) : (second << 8 | first));
-    };
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const std::uint32_t unit = unitAt(i);
-        // A surrogate pair is one character, and never below 256.
-        if (unit >= 0xd800 && unit <= 0xdbff && i + 3 < bytes.size()) {
-            const std::uint32_t low = unitAt(i + 2);
-            if (low >= 0xdc00 && low <= 0xdfff) i += 2;
-        }
-        AppendCharacter(out, unit);
+        out.push_back(static_cast<char16_t>(bigEndian ? (first << 8 | second) : (second << 8 | first)));
     }
     return out;
 }
@@ -96,12 +132,23 @@ bool StartsWithBytes(std::string_view text, std::initializer_list<unsigned char>
     return true;
 }
 
-std::string AsEightBitText(std::string contents) {
+std::string AsEightBitText(std::string contents, const AnsiFromUtf16& toAnsi) {
     const std::string_view bytes(contents);
-    if (StartsWithBytes(bytes, {0xef, 0xbb, 0xbf})) return FromUtf8(bytes.substr(3));
-    if (StartsWithBytes(bytes, {0xff, 0xfe})) return FromUtf16(bytes.substr(2), false);
-    if (StartsWithBytes(bytes, {0xfe, 0xff})) return FromUtf16(bytes.substr(2), true);
+    if (StartsWithBytes(bytes, {0xef, 0xbb, 0xbf})) return toAnsi(FromUtf8(bytes.substr(3)));
+    if (StartsWithBytes(bytes, {0xff, 0xfe})) return toAnsi(FromUtf16(bytes.substr(2), false));
+    if (StartsWithBytes(bytes, {0xfe, 0xff})) return toAnsi(FromUtf16(bytes.substr(2), true));
+    if (ReadsAsUtf8(bytes)) return toAnsi(FromUtf8(bytes));
     return contents;
+}
+
+// A value as the platform's reader means it: blanks at its ends dropped,
+// then one pair of enclosing matching quotes, if it has two characters at
+// least.
+std::string_view PlatformMeaning(std::string_view value) {
+    value = TrimBlanks(value);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
 }
 
 int HexDigit(char c) {
@@ -113,7 +160,65 @@ int HexDigit(char c) {
 
 }  // namespace
 
-ProfileFile::ProfileFile(std::string contents) : text_(AsEightBitText(std::move(contents))) { Parse(); }
+std::string Latin1FromUtf16(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        // A surrogate pair is one character, and never below 256.
+        if (unit >= 0xd800 && unit <= 0xdbff && i + 1 < text.size() && text[i + 1] >= 0xdc00 && text[i + 1] <= 0xdfff)
+            ++i;
+        out.push_back(unit <= 0xff ? static_cast<char>(static_cast<unsigned char>(unit)) : '?');
+    }
+    return out;
+}
+
+bool ReadsAsUtf8(std::string_view bytes) {
+    std::size_t i = NextNonAscii(bytes, 0);
+    if (i == bytes.size()) return false;
+    while (i < bytes.size()) {
+        const std::size_t length = Utf8SequenceLength(bytes, i);
+        if (length == 0) return false;
+        i = NextNonAscii(bytes, i + length);
+    }
+    return true;
+}
+
+std::string Utf8FromUtf16(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::uint32_t code = text[i];
+        if (code >= 0xd800 && code <= 0xdbff && i + 1 < text.size() && text[i + 1] >= 0xdc00 && text[i + 1] <= 0xdfff) {
+            code = 0x10000 + ((code - 0xd800) << 10) + (text[++i] - 0xdc00u);
+        } else if (code >= 0xd800 && code <= 0xdfff) {
+            code = ReplacementCharacter;
+        }
+        if (code < 0x80) {
+            out.push_back(static_cast<char>(code));
+        } else if (code < 0x800) {
+            out.push_back(static_cast<char>(0xc0 | (code >> 6)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
+        } else if (code < 0x10000) {
+            out.push_back(static_cast<char>(0xe0 | (code >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
+        } else {
+            out.push_back(static_cast<char>(0xf0 | (code >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3f)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
+        }
+    }
+    return out;
+}
+
+bool ValueNeedsQuotes(std::string_view value) { return PlatformMeaning(value).size() != value.size(); }
+
+ProfileFile::ProfileFile(std::string contents, const AnsiFromUtf16& toAnsi)
+    : text_(AsEightBitText(std::move(contents), toAnsi)) {
+    Parse();
+}
 
 void ProfileFile::Parse() {
     // Lines before the first section head belong to a section without a name,
@@ -186,7 +291,7 @@ std::optional<std::string_view> ProfileFile::FindValue(std::string_view section,
 std::string ProfileFile::ReadText(std::string_view section, std::string_view key,
                                   std::string_view defaultText) const {
     const std::optional<std::string_view> value = FindValue(section, key);
-    return std::string(value ? *value : defaultText);
+    return std::string(value ? PlatformMeaning(*value) : defaultText);
 }
 
 std::string ProfileFile::ReadNumberText(std::string_view section, std::string_view key) const {

@@ -43,13 +43,33 @@ void ProfileList::SelectProfile(int number) {
     view_.ShowKeys(profile->Keys);
 }
 
+tKeyLayout* ProfileList::SelectedWhileNoneIsCurrent(int& number) const {
+    if (currentLayout_) return nullptr;
+    number = view_.SelectedProfileEntry();
+    return ProfileAt(number);
+}
+
+tKeyLayout* ProfileList::ProfileToEdit() {
+    int number = -1;
+    if (SelectedWhileNoneIsCurrent(number)) SelectProfile(number);
+    return currentLayout_;
+}
+
 void ProfileList::SetProfileKey(ButtonIndex button, const std::string& text) {
-    if (!currentLayout_ || button >= ButtonCount) return;
-    currentLayout_->Keys[button] = text;
+    if (button >= ButtonCount) return;
+    int number = -1;
+    if (tKeyLayout* selected = SelectedWhileNoneIsCurrent(number)) {
+        // The profile takes the text before it is shown, so the refill of
+        // column 1 leaves the cell being edited as the user typed it.
+        selected->Keys[button] = text;
+        SelectProfile(number);
+        return;
+    }
+    if (currentLayout_) currentLayout_->Keys[button] = text;
 }
 
 void ProfileList::RenameCurrentProfile(const std::string& name) {
-    if (!currentLayout_) return;
+    if (!ProfileToEdit()) return;
     currentLayout_->Name = name;
     int number = 0;
     for (const tKeyLayout* p = firstLayout_.get(); p != currentLayout_; p = p->Next.get()) ++number;

@@ -44,6 +44,8 @@ public:
     // Selects entry index of progs, or no entry for -1. Never reported back as
     // a selection by the user.
     virtual void SelectProfileEntry(int index) = 0;
+    // The selected entry of progs, or -1 for none.
+    virtual int SelectedProfileEntry() const = 0;
 
     // Column 1 of keylist: rows 0..34 show keys, or are all cleared.
     virtual void ShowKeys(const KeySequences& keys) = 0;
@@ -58,6 +60,7 @@ public:
     void RemoveProfileEntry(int) override {}
     void SetProfileEntryText(int, const std::string&) override {}
     void SelectProfileEntry(int) override {}
+    int SelectedProfileEntry() const override { return -1; }
     void ShowKeys(const KeySequences&) override {}
     void ClearKeys() override {}
 };
@@ -88,12 +91,18 @@ public:
     // progs is left as the user made it. Nothing happens for a number that
     // names no profile.
     void SelectProfile(int number);
-    // Sets a sequence of the current profile; ignored when no profile is
-    // current or the button index is 35 or more. Nothing is shown: the grid
-    // cell being edited already holds the text.
+    // The profile that an edit of the grid or a Rename acts on: the current
+    // one; while none is current (a press in a window that names no profile)
+    // but an entry of progs is selected, that entry's profile, which becomes
+    // current first as if the entry had been clicked. None when neither.
+    tKeyLayout* ProfileToEdit();
+    // Sets a sequence of the profile to edit (the cell being edited already
+    // holds the text); ignored when there is none or the button index is 35
+    // or more. When the edit makes the selected entry's profile current, its
+    // sequences are shown, this one already as typed.
     void SetProfileKey(ButtonIndex button, const std::string& text);
-    // Renames the current profile and its progs entry; ignored when no
-    // profile is current.
+    // Renames the profile to edit and its progs entry; ignored when there is
+    // none.
     void RenameCurrentProfile(const std::string& name);
     // Removes and destroys profile number (-1 or a number past the end:
     // nothing happens). Afterwards profile number-1 is current, or none when
@@ -124,6 +133,8 @@ public:
 
 private:
     tKeyLayout* ProfileAt(int number) const;
+    // The selected entry's profile when no profile is current, or none.
+    tKeyLayout* SelectedWhileNoneIsCurrent(int& number) const;
     void RemoveAll();
 
     ProfileView& view_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -26,9 +27,13 @@ const std::array<std::string, ButtonCount>& ButtonKeys() {
     return keys;
 }
 
+ProfileFile AsProfileFile(SettingsFilePort& files, FileRead read) {
+    if (!read.WasRead()) return ProfileFile();
+    return ProfileFile(std::move(read.Bytes), [&files](std::u16string_view text) { return files.AnsiText(text); });
+}
+
 ProfileFile ReadProfileFile(SettingsFilePort& files, const std::string& folder) {
-    std::optional<std::string> contents = files.ReadWholeFile(SettingsPath(folder));
-    return contents ? ProfileFile(std::move(*contents)) : ProfileFile();
+    return AsProfileFile(files, files.ReadWholeFile(SettingsPath(folder)));
 }
 
 void AppendLine(std::string& out, std::string_view text) {
@@ -37,11 +42,16 @@ void AppendLine(std::string& out, std::string_view text) {
 }
 
 // key=value. A line break would end the value early and start a line of its
-// own, so the value stops before the first one.
+// own, so the value stops before the first one. A value that reading would
+// change is quoted.
 void AppendValueLine(std::string& out, std::string_view key, std::string_view value) {
+    value = value.substr(0, value.find_first_of("\r\n"));
+    const bool quoted = ValueNeedsQuotes(value);
     out += key;
     out += '=';
-    out += value.substr(0, value.find_first_of("\r\n"));
+    if (quoted) out += '"';
+    out += value;
+    if (quoted) out += '"';
     out += "\r\n";
 }
 
@@ -126,62 +136,117 @@ std::string SettingsFileText(const ProfileList& profiles, const ApplicationTable
     return out;
 }
 
+std::string SettingsFileBytes(SettingsFilePort& files, const std::string& text) {
+    if (!ReadsAsUtf8(text)) return text;
+    return "\xEF\xBB\xBF" + Utf8FromUtf16(files.UnicodeText(text));
+}
+
 void SaveSettings(SettingsFilePort& files, const std::string& folder, const ProfileList& profiles,
                   const ApplicationTable& table, const RepeatSettings& repeat) {
-    files.ReplaceWholeFile(SettingsPath(folder), SettingsFileText(profiles, table, repeat));
+    files.ReplaceWholeFile(SettingsPath(folder), SettingsFileBytes(files, SettingsFileText(profiles, table, repeat)));
+}
+
+std::string BackupFileName(int number) {
+    return number <= 1 ? std::string(SettingsBackupFileName) : "remote.ini." + std::to_string(number) + ".bak";
+}
+
+int BackupNumber(std::string_view fileName) {
+    const auto startsWith = [&](std::string_view text) {
+        if (fileName.size() < text.size()) return false;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(fileName[i])) != text[i]) return false;
+        return true;
+    };
+    const auto endsWith = [&](std::string_view text) {
+        if (fileName.size() < text.size()) return false;
+        const std::size_t offset = fileName.size() - text.size();
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(fileName[offset + i])) != text[i]) return false;
+        return true;
+    };
+    if (fileName.size() == std::string_view(SettingsBackupFileName).size() && startsWith(SettingsBackupFileName))
+        return 1;
+    constexpr std::string_view prefix = "remote.ini.", suffix = ".bak";
+    if (fileName.size() <= prefix.size() + suffix.size() || !startsWith(prefix) || !endsWith(suffix)) return 0;
+    const std::string_view digits = fileName.substr(prefix.size(), fileName.size() - prefix.size() - suffix.size());
+    if (digits.size() > 6 || digits.front() == '0') return 0;
+    int number = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return 0;
+        number = number * 10 + (c - '0');
+    }
+    return number >= 2 ? number : 0;
 }
 
 SettingsStore::SettingsStore(SettingsFilePort& files, std::string folder)
     : files_(files), folder_(std::move(folder)) {}
 
-ProfileFile SettingsStore::Read() {
-    const std::string path = SettingsPath(folder_);
-    std::optional<std::string> contents = files_.ReadWholeFile(path);
-    if (!readAtStart_) {
-        readAtStart_ = true;
-        startText_ = contents;
-        unreadableAtStart_ = !contents && files_.FileExists(path);
-    }
-    return contents ? ProfileFile(std::move(*contents)) : ProfileFile();
-}
-
 RepeatSettings SettingsStore::Load(ProfileList& profiles, ApplicationTable& table) {
-    const ProfileFile file = Read();
+    const std::string path = SettingsPath(folder_);
+    FileRead read = files_.ReadWholeFile(path);
+    unreadableAtLoad_ = read.Result == FileRead::Outcome::Unreadable;
+    if (unreadableAtLoad_) {
+        loadProblem_ = "Cannot read " + path + ": " + read.Problem +
+                       " The program starts with the default settings instead and leaves the file as it is. Only a "
+                       "save of settings you change replaces it, and only after a copy of it is kept beside it (" +
+                       SettingsBackupFileName + " or the next number); while it cannot be read, it is not overwritten.";
+    }
+    std::optional<std::string> startBytes;
+    if (read.WasRead()) startBytes = read.Bytes;
+
+    const ProfileFile file = AsProfileFile(files_, std::move(read));
     const RepeatSettings repeat = ::LoadSettings(file, profiles);
     ::LoadApplicationTable(file, table);
+    loadedText_ = SettingsFileText(profiles, table, repeat);
+    // Taken in whole: a save of what was loaded gives the file back byte for
+    // byte, so replacing it loses nothing the program does not hold.
+    if (startBytes && *startBytes == SettingsFileBytes(files_, loadedText_)) known_ = std::move(startBytes);
     return repeat;
 }
 
-// Whether saving what the loads made of the start file gives that file back
-// byte for byte: then replacing it loses nothing that was not taken in.
-bool SettingsStore::StartFileFullyTakenIn() const {
-    if (!startText_) return true;
-    NullProfileView view;
-    ProfileList profiles(view);
-    ApplicationTable table;
-    const ProfileFile file(*startText_);
-    const RepeatSettings repeat = ::LoadSettings(file, profiles);
-    ::LoadApplicationTable(file, table);
-    return SettingsFileText(profiles, table, repeat) == *startText_;
+void SettingsStore::KeepBackup(const std::string& bytes) {
+    int newest = 0;
+    for (const std::string& name : files_.FileNames(folder_)) newest = std::max(newest, BackupNumber(name));
+    if (newest > 0) {
+        const FileRead last = files_.ReadWholeFile(folder_ + BackupFileName(newest));
+        if (last.WasRead() && last.Bytes == bytes) return;  // kept already
+    }
+    // A name that appeared since the listing (or one the listing missed) is
+    // never replaced: the next number is tried.
+    constexpr int MaxTries = 1000;
+    for (int number = newest + 1; number <= newest + MaxTries; ++number) {
+        try {
+            if (files_.CreateWholeFile(folder_ + BackupFileName(number), bytes)) return;
+        } catch (const std::system_error& error) {
+            // The error names the backup; the user was saving remote.ini.
+            throw SettingsError(error.code(), "Cannot save " + SettingsPath(folder_) +
+                                                      ": a copy of it could not be kept first, so it is left as it "
+                                                      "is. " + error.what());
+        }
+    }
+    throw SettingsError(std::make_error_code(std::errc::file_exists),
+                        "Cannot save " + SettingsPath(folder_) + ": no name is free for a copy of it (" +
+                            BackupFileName(newest + 1) + " and the next ones exist), so it is left as it is.");
 }
 
 void SettingsStore::SaveSettings(const ProfileList& profiles, const ApplicationTable& table,
                                  const RepeatSettings& repeat) {
     const std::string path = SettingsPath(folder_);
-    if (!keepChecked_ && (unreadableAtStart_ || !StartFileFullyTakenIn())) {
-        // Keep what is on the disk now, which is what the save would replace.
-        if (std::optional<std::string> previous = files_.ReadWholeFile(path)) {
-            files_.ReplaceWholeFile(folder_ + SettingsBackupFileName, *previous);
-        } else if (files_.FileExists(path)) {
-            const std::string why = unreadableAtStart_
-                                        ? ": it could not be read when the program started, and still cannot"
-                                        : ": it holds settings the program did not load, and it cannot be read "
-                                          "now to keep a copy of it";
-            throw std::system_error(std::make_error_code(std::errc::permission_denied),
-                                    "Cannot save " + path + why + ", so it is not overwritten");
-        }
+    const std::string text = SettingsFileText(profiles, table, repeat);
+    // Nothing changed since a load that could not read the file: the file
+    // stays as it is, whatever it holds.
+    if (unreadableAtLoad_ && !known_ && text == loadedText_) return;
+
+    const FileRead onDisk = files_.ReadWholeFile(path);
+    if (onDisk.Result == FileRead::Outcome::Unreadable) {
+        const std::string why = unreadableAtLoad_ && !known_
+                                    ? ": it could not be read when the program started, and it still cannot be read: "
+                                    : ": it cannot be read to make sure that replacing it loses nothing: ";
+        throw SettingsError(std::make_error_code(std::errc::permission_denied),
+                            "Cannot save " + path + why + onDisk.Problem + " It is left as it is.");
     }
-    ::SaveSettings(files_, folder_, profiles, table, repeat);
-    keepChecked_ = true;
-    startText_.reset();
+    if (onDisk.WasRead() && onDisk.Bytes != known_) KeepBackup(onDisk.Bytes);
+    std::string bytes = SettingsFileBytes(files_, text);
+    files_.ReplaceWholeFile(path, bytes);
+    known_ = std::move(bytes);
 }

@@ -5,6 +5,9 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
 
 #include "config/ApplicationTable.h"
 #include "config/ProfileFile.h"
@@ -43,9 +46,17 @@ void LoadApplicationTable(const ProfileFile& file, ApplicationTable& table);
 // The whole text of remote.ini: sections Common, Applications and one Prog
 // section per profile numbered in list order; 43 + 38 x n lines, each ended
 // by CR LF. A value holding a line break is written up to that break, since a
-// line cannot carry it.
+// line cannot carry it; a value that the reader would otherwise change
+// (blanks at its ends, enclosing quotes) is written in double quotes.
 std::string SettingsFileText(const ProfileList& profiles, const ApplicationTable& table,
                              const RepeatSettings& repeat);
+
+// The bytes of remote.ini for that text: the text itself, unless its 8-bit
+// characters happen to form UTF-8 throughout, so that a reader would take it
+// for UTF-8 (ReadsAsUtf8); then the same text in UTF-8 after a byte-order
+// mark (converted with the system's code page), which this reader and the
+// platform's both turn back into the text.
+std::string SettingsFileBytes(SettingsFilePort& files, const std::string& text);
 
 // Writes the whole file, replacing the old one in one step. Throws
 // std::system_error (with the system's error code) when it cannot; the old
@@ -54,13 +65,39 @@ void SaveSettings(SettingsFilePort& files, const std::string& folder, const Prof
                   const ApplicationTable& table, const RepeatSettings& repeat);
 
 // The settings file of the running program: the loads and the save above,
-// plus one guarantee, that a save never silently destroys settings the
-// program could not read or did not take in. When remote.ini existed at
-// start but could not be read, or held what a load does not take in (a
-// damaged or hand-edited file: the save would not write it back as it was),
-// the first save keeps the file's bytes in remote.ini.bak before replacing
-// it. A file that still cannot be read then is not overwritten at all.
+// plus one guarantee, that nothing the user changed or kept is lost.
+//
+// - A save replaces remote.ini only when the file there holds nothing but
+//   what the program has in memory: the file it read at start and took in
+//   whole, or the file it wrote last. Any other file (a damaged or
+//   hand-edited one, one that could not be read at start, one another
+//   program wrote meanwhile) is first kept as a backup beside it.
+// - A file that cannot be read at the save is not overwritten at all: the
+//   save fails with an error.
+// - A file that could not be read at start is left as it is by a save in
+//   which the user changed nothing.
+// - Backups are never replaced: remote.ini.bak, then remote.ini.2.bak,
+//   remote.ini.3.bak and so on, the highest number the newest. A file equal
+//   to the newest backup is not kept twice.
 inline constexpr const char* SettingsBackupFileName = "remote.ini.bak";
+
+// A save that the store refuses, or that fails while keeping a backup: the
+// error code says what kind, what() is the whole message for the user.
+class SettingsError : public std::system_error {
+public:
+    SettingsError(std::error_code code, std::string message)
+        : std::system_error(code), message_(std::move(message)) {}
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    std::string message_;
+};
+
+// The file name of backup number (1: remote.ini.bak, n: remote.ini.n.bak).
+std::string BackupFileName(int number);
+// The number of a backup's file name (letter case does not count), or 0 for
+// any other name.
+int BackupNumber(std::string_view fileName);
 
 class SettingsStore {
 public:
@@ -69,19 +106,24 @@ public:
     // Reads remote.ini once and fills both the profile list and the
     // application table from that one reading; returns the repeat settings.
     RepeatSettings Load(ProfileList& profiles, ApplicationTable& table);
+    // When remote.ini existed at the load but could not be read: why, and
+    // what the program does about it, for the user. None otherwise.
+    const std::optional<std::string>& LoadProblem() const { return loadProblem_; }
+
     // Throws std::system_error as SaveSettings does; nothing is lost then.
     void SaveSettings(const ProfileList& profiles, const ApplicationTable& table, const RepeatSettings& repeat);
 
     const std::string& Folder() const { return folder_; }
 
 private:
-    ProfileFile Read();
-    bool StartFileFullyTakenIn() const;
+    void KeepBackup(const std::string& bytes);
 
     SettingsFilePort& files_;
     std::string folder_;
-    std::optional<std::string> startText_;  // the file as the first load read it
-    bool readAtStart_ = false;
-    bool unreadableAtStart_ = false;
-    bool keepChecked_ = false;  // the file on the disk is known to be safe to replace
+    std::optional<std::string> loadProblem_;
+    bool unreadableAtLoad_ = false;
+    std::string loadedText_;  // what a save right after the load writes
+    // remote.ini as the program knows it holds nothing but what it has in
+    // memory (the file it took in whole, or wrote last); none when unknown.
+    std::optional<std::string> known_;
 };

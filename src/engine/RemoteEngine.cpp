@@ -16,6 +16,7 @@ StartState RemoteEngine::Start() {
     state.Caption = poll_.BindReceiver();
     state.PollEnabled = poll_.TimerEnabled();
     state.Repeat = settings_.Load(profiles_, applications_);
+    state.SettingsProblem = settings_.LoadProblem();
     return state;
 }
 

@@ -32,6 +32,9 @@ struct StartState {
     const char* Caption = ConnectFailedCaption;  // the outcome of the receiver binding
     bool PollEnabled = false;                    // whether Timer1 runs
     RepeatSettings Repeat;                       // RepCount and DisRepeat
+    // remote.ini existed but could not be read: why, and what the program
+    // does about it, for the error box once the windows exist.
+    std::optional<std::string> SettingsProblem;
 };
 
 class RemoteEngine {
@@ -45,7 +48,8 @@ public:
     // The start, in this order: the receiver library is bound (its interface
     // chosen, the ready-flag reset), then remote.ini is read once and fills
     // the profile list (the first profile current and shown), the
-    // application table and the repeat settings.
+    // application table and the repeat settings (the defaults, and a
+    // SettingsProblem, when the file is there but cannot be read).
     StartState Start();
 
     // One poll tick: reads at most one code and carries out an accepted press.

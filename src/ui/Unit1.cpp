@@ -102,6 +102,7 @@ void TForm1::FormActivate() {
     // A stored count other than the shown 5 changes the poll interval here.
     RepCount.SetValue(start.Repeat.RepeatCount);
     DisRepeat.SetChecked(start.Repeat.DisableRepeat);
+    StartProblem = start.SettingsProblem;
 }
 
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -155,8 +156,8 @@ void TForm1::AddButClick() {
 void TForm1::DelButClick() { Engine.Profiles().DeleteProfile(progs.ItemIndex()); }
 
 void TForm1::BitBtn1Click() {
-    const tKeyLayout* current = Engine.Profiles().CurrentLayout();
-    if (!Form2 || !current) return;
+    const tKeyLayout* current = Form2 ? Engine.Profiles().ProfileToEdit() : nullptr;
+    if (!current) return;
     Form2->Edit1.SetText(current->Name);
     // A remote press may change the current profile while the dialog is open:
     // the rename acts on the profile current when it closes.
@@ -220,6 +221,8 @@ void TForm1::SetProfileEntryText(int index, const std::string& name) { progs.Set
 
 void TForm1::SelectProfileEntry(int index) { progs.SetItemIndex(index); }
 
+int TForm1::SelectedProfileEntry() const { return progs.ItemIndex(); }
+
 void TForm1::ShowKeys(const KeySequences& keys) {
     for (int row = 0; row < ButtonCount; ++row) keylist.SetCell(1, row, keys[static_cast<size_t>(row)]);
 }
@@ -251,4 +254,7 @@ TelvoRemote::~TelvoRemote() {
     Form1.reset();
 }
 
-int TelvoRemote::Run() { return Loop.Run(); }
+int TelvoRemote::Run() {
+    if (Form1->StartProblem) Application::ShowErrorMessage(*Form1->StartProblem);
+    return Loop.Run();
+}

@@ -69,6 +69,9 @@ public:
     // The program behind the window: the poll, the dispatch, the profile list
     // (shown here), the application table (shown by Progsform) and remote.ini.
     RemoteEngine Engine;
+    // What the start said about a remote.ini it could not read, shown when
+    // the program's loop begins.
+    std::optional<std::string> StartProblem;
 
     // Handlers.
     void progsClick();
@@ -111,6 +114,7 @@ private:
     void RemoveProfileEntry(int index) override;
     void SetProfileEntryText(int index, const std::string& name) override;
     void SelectProfileEntry(int index) override;
+    int SelectedProfileEntry() const override;
     void ShowKeys(const KeySequences& keys) override;
     void ClearKeys() override;
 
@@ -128,7 +132,8 @@ public:
     TelvoRemote(const TelvoRemote&) = delete;
     TelvoRemote& operator=(const TelvoRemote&) = delete;
 
-    // The message loop; it does not show the main window. Returns the exit code.
+    // The message loop; it does not show the main window, only the error box
+    // of a remote.ini that could not be read at start. Returns the exit code.
     int Run();
 
     MessageLoop Loop;

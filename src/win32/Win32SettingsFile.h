@@ -5,22 +5,40 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "config/SettingsFilePort.h"
 
 class Win32SettingsFile : public SettingsFilePort {
 public:
     // Opens the file with all sharing allowed, so another program that has it
-    // open does not make the settings look missing.
-    std::optional<std::string> ReadWholeFile(const std::string& path) override;
-    bool FileExists(const std::string& path) override;
+    // open does not make the settings look missing. ERROR_FILE_NOT_FOUND and
+    // ERROR_PATH_NOT_FOUND are a missing file; any other failure, a folder
+    // and a file above MaxSettingsFileSize are unreadable.
+    FileRead ReadWholeFile(const std::string& path) override;
+    // FindFirstFileA over folder + "*".
+    std::vector<std::string> FileNames(const std::string& folder) override;
 
     // Writes path + ".tmp" (no sharing), FlushFileBuffers, CloseHandle, then
     // MoveFileExA over path with MOVEFILE_REPLACE_EXISTING |
     // MOVEFILE_WRITE_THROUGH. A read-only path is refused before anything is
-    // written. Throws Win32FileError.
+    // written. A leftover path + ".tmp" that is read-only, a folder or held
+    // open is left alone: the save takes path + ".1.tmp" (or the next free
+    // number) instead, made with CREATE_NEW. Throws Win32FileError, naming
+    // the temporary file when that is what failed.
     void ReplaceWholeFile(const std::string& path, std::string_view contents) override;
+    // The same, moved without MOVEFILE_REPLACE_EXISTING.
+    bool CreateWholeFile(const std::string& path, std::string_view contents) override;
+
+    // WideCharToMultiByte into CP_ACP, as the system's profile reader does,
+    // and MultiByteToWideChar from it.
+    std::string AnsiText(std::u16string_view text) override;
+    std::u16string UnicodeText(std::string_view text) override;
+
+private:
+    bool WriteWholeFile(const std::string& path, std::string_view contents, bool replace);
 };
 
 // A failed file operation: code() is the GetLastError value in

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -36,8 +37,18 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 }
 
 std::string ReadBytes(const std::string& path) {
-    return Win32SettingsFile().ReadWholeFile(path).value_or("<missing>");
+    const FileRead read = Win32SettingsFile().ReadWholeFile(path);
+    return read.WasRead() ? read.Bytes : "<missing>";
 }
+
+// The file as the program reads it: Unicode through the system's code page.
+ProfileFile ProgramsReading(const std::string& path) {
+    return ProfileFile(ReadBytes(path), [](std::u16string_view text) { return Win32SettingsFile().AnsiText(text); });
+}
+
+// The most characters GetPrivateProfileStringA delivers into the program's
+// buffer of 1024.
+constexpr std::size_t PlatformLimit = 1023;
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -64,29 +75,41 @@ std::vector<std::pair<std::string, std::string>> ProgramReads() {
 
 struct Agreement {
     int reads = 0;
-    int keptWhole = 0;  // values the platform would have trimmed, unquoted or cut
+    int keptWhole = 0;  // values the platform cuts to its buffer
 };
 
-// Compares every read of the file at path. The platform's text is what the
-// number reads see; the text read differs from it only where our reader keeps
-// the value whole on purpose, and then the platform's text is exactly what
-// its rules make of our value.
+// Whether the platform's text is what a value means: the same, or, where
+// the platform cuts a long value to its buffer, the start of it (a quoted
+// value loses one character more to the closing quote's place).
+bool PlatformMeans(const std::string& platform, const std::string& meant, Agreement& agreement) {
+    ++agreement.reads;
+    if (platform == meant) return true;
+    if (platform.size() < PlatformLimit - 1 || meant.compare(0, platform.size(), platform) != 0) return false;
+    ++agreement.keptWhole;
+    return true;
+}
+
+// Compares every read of the file at path: present or not, the text that the
+// program's values take (whole), and the number text (as the platform gives
+// it).
 void ExpectSameReads(const std::string& path, const std::vector<std::pair<std::string, std::string>>& reads,
                      Agreement& agreement, const std::string& trace) {
-    const ProfileFile file(ReadBytes(path));
+    const ProfileFile file = ProgramsReading(path);
     const char* absent = "<absent>";
     for (const auto& [section, key] : reads) {
         const std::string platform = PlatformRead(path, section, key, absent);
-        const auto ours = file.FindValue(section, key);
         const std::string where = trace + " [" + section + "] " + key;
-        EXPECT_EQ(ours.has_value(), platform != absent) << where;
+        EXPECT_EQ(file.FindValue(section, key).has_value(), platform != absent) << where;
+        const std::string ours = file.ReadText(section, key, absent);
+        EXPECT_TRUE(PlatformMeans(platform, ours, agreement)) << where << ": ours \"" << ours << "\", platform \""
+                                                              << platform << '"';
         EXPECT_EQ(file.ReadNumberText(section, key), PlatformRead(path, section, key, "")) << where;
-        if (ours && std::string(*ours) != platform) ++agreement.keptWhole;
-        ++agreement.reads;
     }
 }
 
-TEST(SettingsPlatform, ReaderAgreesWithGetPrivateProfileStringOnWrittenFiles) {
+// What the program writes means to the platform what it meant to the
+// program: every name, sequence and path, blanks and quotes included.
+TEST(SettingsPlatform, WhatTheProgramWritesMeansTheSameToGetPrivateProfileString) {
     Win32SettingsFile files;
     Agreement agreement;
     struct Written {
@@ -97,9 +120,14 @@ TEST(SettingsPlatform, ReaderAgreesWithGetPrivateProfileStringOnWrittenFiles) {
     const Written cases[] = {
         {"plain", {"Media", "_PGUP_", "C:\\Apps\\player.exe", "1"}},
         {"equals", {"a=b", "=", "x==y", "Progname=z"}},
-        {"blanks and quotes", {" ", "  lead", "trail ", "\"q\"", "'s'", "\"", "\t"}},
-        {"long", {long1500, std::string(1023, 'x'), std::string(1024, 'y')}},
-        {"8-bit", {"\xE4nderung", "\xC0\xFF", "caf\xE9"}},
+        {"blanks and quotes",
+         {" ", "  lead", "trail ", "\"q\"", "'s'", "\"", "\t", "\"\"", "'x\"", "\" x \"", "\"\"\"", "\x1a", " \"a\" ",
+          "C:\\Program Files\\Player\\player.exe", "\"C:\\Program Files\\Player\\player.exe\""}},
+        {"long", {long1500, std::string(1023, 'x'), std::string(1024, 'y'), " " + std::string(1021, 'q')}},
+        {"8-bit", {"\xE4nderung", "\xC0\xFF", "caf\xE9", "\xA0nbsp\xA0"}},
+        // 8-bit text that forms UTF-8 throughout, written with a mark (0x81
+        // and 0x8D have no character in code page 1252).
+        {"8-bit that reads as UTF-8", {"\xC3\xA9", "\xE2\x82\xAC", "\xC3\x81\xC3\x8D", "plain"}},
         {"odd", {"[Prog0]", ";comment", "[x", "]", "#"}},
     };
     for (const Written& c : cases) {
@@ -116,17 +144,33 @@ TEST(SettingsPlatform, ReaderAgreesWithGetPrivateProfileStringOnWrittenFiles) {
             if (b % 3) table.SetProgramPath(static_cast<ButtonIndex>(b), c.values[b % c.values.size()]);
         SaveSettings(files, folder, profiles, table, {11, true});
         const std::string path = SettingsPath(folder);
-        ExpectSameReads(path, ProgramReads(), agreement, c.name);
 
-        // And what the program loads is what it saved.
+        std::vector<std::pair<std::string, std::string>> meant;  // "[section] key", value
+        auto expectMeans = [&](const std::string& section, const std::string& key, const std::string& value) {
+            const std::string platform = PlatformRead(path, section, key, "<absent>");
+            EXPECT_TRUE(PlatformMeans(platform, value, agreement))
+                << c.name << " [" << section << "] " << key << ": meant \"" << value << "\", platform \"" << platform
+                << '"';
+        };
+        for (int b = 0; b < ButtonCount; ++b)
+            expectMeans("Applications", std::to_string(b), table.ProgramPath(static_cast<ButtonIndex>(b)));
+        int number = 0;
+        for (const tKeyLayout* p = profiles.FirstLayout(); p; p = p->Next.get(), ++number) {
+            const std::string section = "Prog" + std::to_string(number);
+            expectMeans(section, "Progname", p->Name);
+            for (int b = 0; b < ButtonCount; ++b) expectMeans(section, std::to_string(b), p->Keys[b]);
+        }
+        // Both readers agree on the written file, and the program loads what
+        // it saved.
+        ExpectSameReads(path, ProgramReads(), agreement, c.name);
         FakeProfileView loadedView;
         ProfileList loaded{loadedView};
         EXPECT_EQ(LoadSettings(files, folder, loaded), (RepeatSettings{11, true}));
         EXPECT_EQ(SettingsFileText(loaded, table, {11, true}), SettingsFileText(profiles, table, {11, true}));
     }
     EXPECT_GT(agreement.keptWhole, 0);
-    std::printf("written files: %d reads agree, %d values kept whole on purpose\n", agreement.reads,
-                agreement.keptWhole);
+    std::printf("written files: %d reads agree, %d long values cut by the platform and kept whole here\n",
+                agreement.reads, agreement.keptWhole);
 }
 
 TEST(SettingsPlatform, ReaderAgreesWithGetPrivateProfileStringOnEdgeCases) {
@@ -140,13 +184,14 @@ TEST(SettingsPlatform, ReaderAgreesWithGetPrivateProfileStringOnEdgeCases) {
         reads.insert(reads.end(), c.ExtraReads.begin(), c.ExtraReads.end());
         ExpectSameReads(path, reads, agreement, c.Name);
     }
-    std::printf("edge cases: %d reads agree, %d values kept whole on purpose\n", agreement.reads, agreement.keptWhole);
+    std::printf("edge cases: %d reads agree, %d long values cut by the platform and kept whole here\n", agreement.reads,
+                agreement.keptWhole);
 }
 
 TEST(SettingsPlatform, MissingFileGivesDefaults) {
     const std::string folder = NewFolder("missing");
     Win32SettingsFile files;
-    EXPECT_FALSE(files.ReadWholeFile(SettingsPath(folder)));
+    EXPECT_EQ(files.ReadWholeFile(SettingsPath(folder)).Result, FileRead::Outcome::Missing);
     FakeProfileView view;
     ProfileList profiles{view};
     EXPECT_EQ(LoadSettings(files, folder, profiles), RepeatSettings{});
@@ -169,14 +214,15 @@ TEST(SettingsPlatform, ReplaceWritesTheWholeFileAndNoTemporary) {
     HANDLE reader = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(files.ReadWholeFile(path).value_or("").size(), big.size());
+    EXPECT_EQ(files.ReadWholeFile(path).Bytes.size(), big.size());
     CloseHandle(reader);
 }
 
-// A failed save: the error names the file and carries the system's code and
-// text; remote.ini is unchanged; no temporary file; the settings in memory
-// are unchanged and a later save succeeds.
-void ExpectFailedSave(const std::string& folder, DWORD expectedError, const char* trace) {
+// A failed save: the error names the file that failed and carries the
+// system's code and text; remote.ini is unchanged; no temporary file; the
+// settings in memory are unchanged.
+void ExpectFailedSave(const std::string& folder, DWORD expectedError, const std::string& failedFile,
+                      const char* trace) {
     const std::string path = SettingsPath(folder);
     const std::string before = Exists(path) ? ReadBytes(path) : "<missing>";
     FakeProfileView view;
@@ -192,7 +238,9 @@ void ExpectFailedSave(const std::string& folder, DWORD expectedError, const char
         ADD_FAILURE() << trace << ": no error";
     } catch (const std::system_error& error) {
         EXPECT_EQ(error.code(), std::error_code(static_cast<int>(expectedError), std::system_category())) << trace;
-        EXPECT_EQ(std::string(error.what()), "Cannot save " + path + ": " + SystemErrorText(expectedError)) << trace;
+        const std::string failed = failedFile == path ? "" : ": cannot write the temporary file " + failedFile;
+        EXPECT_EQ(std::string(error.what()), "Cannot save " + path + failed + ": " + SystemErrorText(expectedError))
+            << trace;
         EXPECT_FALSE(SystemErrorText(expectedError).empty());
         std::printf("%s: %s\n", trace, error.what());
     }
@@ -210,7 +258,7 @@ TEST(SettingsPlatform, SaveFailures) {
         HANDLE held = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
-        ExpectFailedSave(folder, ERROR_ACCESS_DENIED, "held open");
+        ExpectFailedSave(folder, ERROR_ACCESS_DENIED, path, "held open");
         CloseHandle(held);
         FakeProfileView view;
         ProfileList profiles{view};
@@ -223,36 +271,138 @@ TEST(SettingsPlatform, SaveFailures) {
         const std::string path = SettingsPath(folder);
         WriteBytes(path, "old");
         ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
-        ExpectFailedSave(folder, ERROR_ACCESS_DENIED, "read-only file");
+        ExpectFailedSave(folder, ERROR_ACCESS_DENIED, path, "read-only file");
         SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
     {
-        // The temporary file cannot be made: another handle holds it.
-        const std::string folder = NewFolder("held-temporary");
+        // The temporary file cannot be made where the folder is missing.
+        const std::string folder = NewFolder("gone") + "no such folder\\";
+        ExpectFailedSave(folder, ERROR_PATH_NOT_FOUND, SettingsPath(folder) + ".tmp", "missing folder");
+    }
+}
+
+// A leftover remote.ini.tmp of a killed save that cannot be reused (held by
+// another program, read-only, a folder) does not stop the save: another
+// temporary name is taken, the leftover is left alone, and the save leaves no
+// temporary file of its own.
+TEST(SettingsPlatform, ALeftoverTemporaryInTheWayDoesNotStopTheSave) {
+    struct Case {
+        const char* name;
+        HANDLE (*make)(const std::string& temporary);  // a handle to close afterwards, or none
+    };
+    const Case cases[] = {
+        {"held open",
+         [](const std::string& t) {
+             WriteBytes(t, "leftover");
+             return CreateFileA(t.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+         }},
+        {"read-only",
+         [](const std::string& t) {
+             WriteBytes(t, "leftover");
+             SetFileAttributesA(t.c_str(), FILE_ATTRIBUTE_READONLY);
+             return INVALID_HANDLE_VALUE;
+         }},
+        {"folder",
+         [](const std::string& t) {
+             CreateDirectoryA(t.c_str(), nullptr);
+             return INVALID_HANDLE_VALUE;
+         }},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = NewFolder("leftover");
         const std::string path = SettingsPath(folder);
         WriteBytes(path, "old");
-        WriteBytes(path + ".tmp", "");
-        HANDLE held = CreateFileA((path + ".tmp").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        HANDLE held = c.make(path + ".tmp");
+        WriteBytes(path + ".1.tmp", "older leftover");
         Win32SettingsFile files;
-        EXPECT_THROW(files.ReplaceWholeFile(path, "new"), std::system_error);
-        EXPECT_EQ(ReadBytes(path), "old");
-        CloseHandle(held);
-        DeleteFileA((path + ".tmp").c_str());
+        files.ReplaceWholeFile(path, "new");
+        EXPECT_EQ(ReadBytes(path), "new") << c.name;
+        // The next save is not blocked by anything the first one left.
+        files.ReplaceWholeFile(path, "newer");
+        EXPECT_EQ(ReadBytes(path), "newer") << c.name;
+        EXPECT_EQ(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY, 0u) << c.name;
+        EXPECT_TRUE(Exists(path + ".tmp")) << c.name;
+        EXPECT_EQ(ReadBytes(path + ".1.tmp"), "older leftover") << c.name;
+        EXPECT_FALSE(Exists(path + ".2.tmp")) << c.name;
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
     }
-    {
-        const std::string folder = NewFolder("gone") + "no such folder\\";
-        ExpectFailedSave(folder, ERROR_PATH_NOT_FOUND, "missing folder");
+}
+
+TEST(SettingsPlatform, ReadsTellMissingFromUnreadable) {
+    const std::string folder = NewFolder("reads");
+    Win32SettingsFile files;
+    EXPECT_EQ(files.ReadWholeFile(folder + "none.ini").Result, FileRead::Outcome::Missing);
+    EXPECT_EQ(files.ReadWholeFile(folder + "none\\remote.ini").Result, FileRead::Outcome::Missing);
+
+    WriteBytes(folder + "held.ini", "x");
+    HANDLE held = CreateFileA((folder + "held.ini").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    CreateDirectoryA((folder + "folder.ini").c_str(), nullptr);
+    // A sparse file just over the limit costs no disk.
+    HANDLE large = CreateFileA((folder + "large.ini").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    LARGE_INTEGER size{};
+    size.QuadPart = static_cast<LONGLONG>(MaxSettingsFileSize) + 1;
+    ASSERT_TRUE(SetFilePointerEx(large, size, nullptr, FILE_BEGIN) && SetEndOfFile(large));
+    CloseHandle(large);
+
+    const std::pair<const char*, std::string> unreadable[] = {
+        {"held.ini", SystemErrorText(ERROR_SHARING_VIOLATION)},
+        {"folder.ini", "It is a folder, not a file."},
+        {"large.ini", TooLargeProblem},
+    };
+    for (const auto& [name, problem] : unreadable) {
+        const FileRead read = files.ReadWholeFile(folder + name);
+        EXPECT_EQ(read.Result, FileRead::Outcome::Unreadable) << name;
+        EXPECT_EQ(read.Problem, problem) << name;
     }
+    CloseHandle(held);
+}
+
+TEST(SettingsPlatform, CreateNeverReplacesAndListsWhatIsThere) {
+    const std::string folder = NewFolder("create");
+    Win32SettingsFile files;
+    EXPECT_TRUE(files.CreateWholeFile(folder + "remote.ini.bak", "first"));
+    EXPECT_FALSE(files.CreateWholeFile(folder + "remote.ini.bak", "second"));
+    EXPECT_EQ(ReadBytes(folder + "remote.ini.bak"), "first");
+    std::vector<std::string> names = files.FileNames(folder);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "remote.ini.bak"}));
+}
+
+// Text beyond the ANSI code page's reach comes through the system's
+// conversion, as GetPrivateProfileStringA converts a marked file: the euro
+// sign is 0x80 in code page 1252, which a Latin-1 mapping cannot give.
+TEST(SettingsPlatform, UnicodeFilesComeThroughTheSystemsCodePage) {
+    ASSERT_EQ(GetACP(), 1252u) << "the cases below are written for code page 1252";
+    const std::string folder = NewFolder("unicode");
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"utf8-mark.ini", "\xEF\xBB\xBF[P]\r\nk=\xE2\x82\xAC \xC3\xA4\r\n"},
+        {"utf16-mark.ini", EdgeCaseBytes("\xFF\xFE[\0P\0]\0\r\0\n\0k\0=\0\xAC\x20 \0\xE4\0\r\0\n\0")},
+        {"utf8-no-mark.ini", "[P]\r\nk=\xE2\x82\xAC \xC3\xA4\r\n"},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(folder + c.name, c.bytes);
+        EXPECT_EQ(ProgramsReading(folder + c.name).ReadText("P", "k", ""), "\x80 \xE4") << c.name;
+    }
+    // Without a mark the platform reads the bytes as they are; the program
+    // reads the text that the editor saved.
+    EXPECT_EQ(PlatformRead(folder + "utf8-no-mark.ini", "P", "k", ""), "\xE2\x82\xAC \xC3\xA4");
 }
 
 TEST(SettingsPlatform, FileLockedAtStartIsNeverOverwritten) {
     // Another program holds remote.ini without sharing while the program
-    // starts: the settings load as defaults, and no save may destroy it.
+    // starts: the settings load as defaults, the start says so, and no save
+    // may destroy it.
     const std::string folder = NewFolder("locked-at-start");
     const std::string path = SettingsPath(folder);
-    WriteBytes(path, "[Common]\r\nPrograms=1\r\n\r\n[Prog0]\r\nProgname=Player\r\n");
+    const std::string original = "[Common]\r\nPrograms=1\r\n\r\n[Prog0]\r\nProgname=Player\r\n";
+    WriteBytes(path, original);
     HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     Win32SettingsFile files;
@@ -262,12 +412,18 @@ TEST(SettingsPlatform, FileLockedAtStartIsNeverOverwritten) {
     SettingsStore store(files, folder);
     const RepeatSettings repeat = store.Load(profiles, table);
     EXPECT_EQ(profiles.ProfileCount(), 0);
+    ASSERT_TRUE(store.LoadProblem());
+    std::printf("at start: %s\n", store.LoadProblem()->c_str());
+
+    // Nothing changed: nothing is written, held or not.
+    store.SaveSettings(profiles, table, repeat);
+    profiles.AddProfile("Mine");
     EXPECT_THROW(store.SaveSettings(profiles, table, repeat), std::system_error);
     CloseHandle(held);
-    EXPECT_EQ(ReadBytes(path), "[Common]\r\nPrograms=1\r\n\r\n[Prog0]\r\nProgname=Player\r\n");
+    EXPECT_EQ(ReadBytes(path), original);
 
     store.SaveSettings(profiles, table, repeat);
-    EXPECT_EQ(ReadBytes(folder + "remote.ini.bak"), "[Common]\r\nPrograms=1\r\n\r\n[Prog0]\r\nProgname=Player\r\n");
+    EXPECT_EQ(ReadBytes(folder + "remote.ini.bak"), original);
     EXPECT_EQ(ReadBytes(path), SettingsFileText(profiles, table, repeat));
 }
 

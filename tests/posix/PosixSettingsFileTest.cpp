@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "config/Settings.h"
 #include "support/FakeProfileView.h"
@@ -31,7 +33,7 @@ protected:
 };
 
 TEST_F(PosixSettingsFileTest, SavesAndLoadsThroughTheDisk) {
-    EXPECT_FALSE(files.ReadWholeFile(path));
+    EXPECT_EQ(files.ReadWholeFile(path).Result, FileRead::Outcome::Missing);
     ::close(::open((path + ".tmp").c_str(), O_CREAT | O_WRONLY, 0644));  // left by a killed save
     FakeProfileView view;
     ProfileList profiles{view};
@@ -71,8 +73,70 @@ TEST_F(PosixSettingsFileTest, FailuresKeepTheOldFileAndLeaveNoTemporary) {
         }
         EXPECT_FALSE(Exists(c.target + ".tmp")) << c.name;
     }
-    EXPECT_EQ(files.ReadWholeFile(path), "old");
-    EXPECT_FALSE(files.ReadWholeFile(folder + "folder.ini"));  // unreadable counts as missing
+    EXPECT_EQ(files.ReadWholeFile(path).Bytes, "old");
+}
+
+// A leftover of a killed save that cannot be reused does not stop the save:
+// another temporary name is taken, and the leftover is left alone.
+TEST_F(PosixSettingsFileTest, ALeftoverTemporaryInTheWayIsLeftAlone) {
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& temporary);
+    };
+    const Case cases[] = {
+        {"read-only file", [](const std::string& t) { ::close(::open(t.c_str(), O_CREAT | O_WRONLY, 0444)); }},
+        {"folder", [](const std::string& t) { ::mkdir(t.c_str(), 0755); }},
+    };
+    for (const Case& c : cases) {
+        std::system(("rm -rf '" + folder + "'*").c_str());
+        c.make(path + ".tmp");
+        ::close(::open((path + ".1.tmp").c_str(), O_CREAT | O_WRONLY, 0644));  // an older leftover of the same kind
+        files.ReplaceWholeFile(path, "new");
+        EXPECT_EQ(files.ReadWholeFile(path).Bytes, "new") << c.name;
+        EXPECT_TRUE(Exists(path + ".tmp")) << c.name;
+        EXPECT_TRUE(Exists(path + ".1.tmp")) << c.name;
+        EXPECT_FALSE(Exists(path + ".2.tmp")) << c.name;
+    }
+    // A temporary file that cannot be made is named in the error.
+    try {
+        files.ReplaceWholeFile(folder + "none/remote.ini", "new");
+        ADD_FAILURE() << "no error";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("Cannot save " + folder + "none/remote.ini: cannot write the temporary "
+                                                  "file " + folder + "none/remote.ini.tmp: ",
+                                                  0),
+                  0u)
+            << error.what();
+    }
+}
+
+TEST_F(PosixSettingsFileTest, ReadsTellMissingFromUnreadable) {
+    ::mkdir((folder + "folder.ini").c_str(), 0755);
+    const std::string large = folder + "large.ini";
+    ::close(::open(large.c_str(), O_CREAT | O_WRONLY, 0644));
+    ASSERT_EQ(::truncate(large.c_str(), static_cast<off_t>(MaxSettingsFileSize) + 1), 0);  // sparse
+    const std::string limit = folder + "limit.ini";
+    ::close(::open(limit.c_str(), O_CREAT | O_WRONLY, 0644));
+    ASSERT_EQ(::truncate(limit.c_str(), static_cast<off_t>(MaxSettingsFileSize)), 0);
+
+    EXPECT_EQ(files.ReadWholeFile(folder + "none.ini").Result, FileRead::Outcome::Missing);
+    EXPECT_EQ(files.ReadWholeFile(folder + "none/remote.ini").Result, FileRead::Outcome::Missing);
+    const FileRead ofFolder = files.ReadWholeFile(folder + "folder.ini");
+    EXPECT_EQ(ofFolder.Result, FileRead::Outcome::Unreadable);
+    EXPECT_EQ(ofFolder.Problem, "It is a folder, not a file.");
+    const FileRead tooLarge = files.ReadWholeFile(large);
+    EXPECT_EQ(tooLarge.Result, FileRead::Outcome::Unreadable);
+    EXPECT_EQ(tooLarge.Problem, TooLargeProblem);
+    EXPECT_EQ(files.ReadWholeFile(limit).Bytes.size(), MaxSettingsFileSize);
+}
+
+TEST_F(PosixSettingsFileTest, CreateNeverReplaces) {
+    EXPECT_TRUE(files.CreateWholeFile(folder + "new.bak", "first"));
+    EXPECT_FALSE(files.CreateWholeFile(folder + "new.bak", "second"));
+    EXPECT_EQ(files.ReadWholeFile(folder + "new.bak").Bytes, "first");
+    std::vector<std::string> names = files.FileNames(folder);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "new.bak"}));
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ public:
         Calls.push_back("Select " + std::to_string(index));
         Selected = index;
     }
+    int SelectedProfileEntry() const override { return Selected; }
     void ShowKeys(const KeySequences& keys) override {
         Calls.push_back("Show");
         Column = keys;

@@ -66,7 +66,16 @@ inline std::vector<SettingsEdgeCase> SettingsEdgeCases() {
         {"eight-bit", "[Common]\r\nPrograms=1\r\n[Prog0]\r\nProgname=\xC4nderung\r\n0=" + high + "\r\n[\xE4]\r\n\xF6=\xFC\r\n",
          {{"\xE4", "\xF6"}}},
         {"utf8-mark", "\xEF\xBB\xBF[Common]\r\nPrograms=1\r\n[Prog0]\r\nProgname=M\xC3\xA4\r\n0=\xC3\xBF\r\n", {}},
-        {"utf8-mark-wide", "\xEF\xBB\xBF[Prog0]\r\n0=\xE2\x82\xAC\xF0\x9F\x98\x80\r\n", {}, false},
+        {"utf8-mark-wide", "\xEF\xBB\xBF[Prog0]\r\n0=\xE2\x82\xAC\xF0\x9F\x98\x80\r\n", {}},
+        // A text editor's UTF-8 without a mark: read as UTF-8 here on purpose,
+        // where the platform takes the bytes as they are.
+        {"utf8-no-mark", "[Common]\r\nPrograms=1\r\n[Prog0]\r\nProgname=Caf\xC3\xA9\r\n0=\xE2\x82\xAC\r\n", {}, false},
+        {"quoted-values",
+         "[Common]\r\nPrograms=\"1\"\r\nRepeatCount='7'\r\n[Applications]\r\nEPAR=\"1\"\r\n"
+         "2=\"C:\\Program Files\\Player\\player.exe\"\r\n3=  \"C:\\Apps\\a b.exe\"  \r\n[Prog0]\r\n"
+         "Progname=\"Notepad\"\r\n0=\"\r\n1='\r\n2='x\"\r\n3=\"\"\r\n4=''\r\n5=\" x \"\r\n6=\"\"\"\r\n7=\"\"\"\"\r\n"
+         "8=\"a\"b\"\r\n9=\"a\" b\r\n10=   \r\n11=\" \"\r\n12=\"a \"\x1a\r\n",
+         {}},
         {"utf16-mark", EdgeCaseBytes("\xFF\xFE[\0C\0o\0m\0m\0o\0n\0]\0\r\0\n\0P\0r\0o\0g\0r\0a\0m\0s\0=\0" "1\0\r\0\n\0"),
          {}},
         {"numbers",

@@ -81,18 +81,18 @@ int main(int argc, char** argv) {
         }
     }
     if (command == "check") {
-        const auto contents = files.ReadWholeFile(SettingsPath(folder));
-        if (!contents) {
+        const FileRead contents = files.ReadWholeFile(SettingsPath(folder));
+        if (!contents.WasRead()) {
             std::printf("missing\n");
             return 1;
         }
         for (char name : {'A', 'B'}) {
-            if (*contents == Variant(name, count).Text()) {
+            if (contents.Bytes == Variant(name, count).Text()) {
                 std::printf("%c\n", name);
                 return 0;
             }
         }
-        std::printf("damaged: %zu bytes\n", contents->size());
+        std::printf("damaged: %zu bytes\n", contents.Bytes.size());
         return 1;
     }
     std::fprintf(stderr, "unknown command %s\n", command.c_str());

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "config/ProfileFile.h"
 
@@ -109,8 +110,8 @@ TEST(ProfileFile, FindsValuesByTheRulesOfTheProfileFile) {
         {"blanks around names", " [ Common ] \r\n  Programs  =2\r\n", "Common", "Programs", "2"},
         {"blanks in the asked names", "[Common]\r\nPrograms=2\r\n", " Common ", " Programs\t", "2"},
         {"first = ends the key", "[P]\r\na=b=c\r\n", "P", "a", "b=c"},
-        {"value kept exactly", "[P]\r\nk=  \"x\" \t\r\n", "P", "k", "  \"x\" \t"},
-        {"single space", "[P]\r\nk= \r\n", "P", "k", " "},
+        {"blanks and quotes around the value", "[P]\r\nk=  \"x\" \t\r\n", "P", "k", "x"},
+        {"single space", "[P]\r\nk= \r\n", "P", "k", ""},
         {"empty value", "[P]\r\nk=\r\n", "P", "k", ""},
         {"no =: no value", "[P]\r\nk\r\n", "P", "k", nullopt},
         {"no = hides a later key", "[P]\r\nk\r\nk=1\r\n", "P", "k", nullopt},
@@ -133,6 +134,7 @@ TEST(ProfileFile, FindsValuesByTheRulesOfTheProfileFile) {
         {"8-bit text", "[P]\r\nk=\xE4\xF6\xFC\x80\xFF\r\n", "P", "k", "\xE4\xF6\xFC\x80\xFF"},
         {"NUL byte", Bytes("[P]\r\nk=a\0b\r\n"), "P", "k", Bytes("a\0b")},
         {"UTF-8 mark", "\xEF\xBB\xBF[P]\r\nk=\xC3\xA4\xE2\x82\xAC\r\n", "P", "k", "\xE4?"},
+        {"UTF-8 without mark", "[P]\r\nk=\xC3\xA4\xE2\x82\xAC\r\n", "P", "k", "\xE4?"},
         {"UTF-16 mark", Bytes("\xFF\xFE[\0P\0]\0\r\0\n\0k\0=\0\xE4\0\xAC\x20"), "P", "k", "\xE4?"},
         {"UTF-16 big-endian mark", Bytes("\xFE\xFF\0[\0P\0]\0\n\0k\0=\0x"), "P", "k", "x"},
         {"empty file", "", "P", "k", nullopt},
@@ -140,16 +142,115 @@ TEST(ProfileFile, FindsValuesByTheRulesOfTheProfileFile) {
     };
     for (const Case& c : cases) {
         const ProfileFile file(c.file);
-        const auto found = file.FindValue(c.section, c.key);
-        EXPECT_EQ(found ? Value(std::string(*found)) : nullopt, c.value) << c.name;
+        EXPECT_EQ(file.FindValue(c.section, c.key).has_value(), c.value.has_value()) << c.name;
         EXPECT_EQ(file.ReadText(c.section, c.key, "<default>"), c.value.value_or("<default>")) << c.name;
+    }
+}
+
+// What a value means, as GetPrivateProfileStringA under Wine gave it for each
+// of these lines: blanks at the ends go, then one pair of enclosing matching
+// quotes, when the value has two characters at least.
+TEST(ProfileFile, ValuesMeanWhatThePlatformMakesOfThem) {
+    struct Case {
+        const char* written;
+        const char* meant;
+    };
+    const Case cases[] = {
+        {"\"C:\\Program Files\\p.exe\"", "C:\\Program Files\\p.exe"},
+        {"'Notepad'", "Notepad"},
+        {"  \"x\"  ", "x"},          // blanks outside the quotes
+        {"\" x \"", " x "},          // blanks inside them stay
+        {"\"a \"", "a "},
+        {"\"\"", ""},
+        {"''", ""},
+        {"\"", "\""},              // a lone quote is the value
+        {"'", "'"},
+        {"'x\"", "'x\""},          // quotes that do not match
+        {"\"x'", "\"x'"},
+        {"\"\"\"", "\""},          // one pair only
+        {"\"\"\"\"", "\"\""},
+        {"\"a\"b\"", "a\"b"},
+        {"\"a\" b", "\"a\" b"},      // the quote must end the value
+        {"   ", ""},
+        {"\t\v\f x \x1a", "x"},  // every blank of the profile-file rules
+        {"\xA0x\xA0", "\xA0x\xA0"},  // not a blank
+        {"\"a\"\x1a", "a"},
+    };
+    for (const Case& c : cases) {
+        const ProfileFile file(std::string("[P]\r\nk=") + c.written + "\r\n");
+        EXPECT_EQ(file.ReadText("P", "k", "<default>"), c.meant) << c.written;
     }
 }
 
 TEST(ProfileFile, LongValuesAreKeptWhole) {
     const std::string value(5000, 'v');
-    const ProfileFile file("[P]\r\nk=" + value + "\r\n");
+    const ProfileFile file("[P]\r\nk=" + value + "\r\nq= \"" + value + "\" \r\n");
     EXPECT_EQ(file.ReadText("P", "k", ""), value);
+    EXPECT_EQ(file.ReadText("P", "q", ""), value);
+    EXPECT_EQ(file.ReadNumberText("P", "k"), value.substr(0, 1023));  // as the platform delivers it
+}
+
+TEST(ProfileFile, ValuesAreQuotedExactlyWhenReadingWouldChangeThem) {
+    struct Case {
+        const char* value;
+        bool quoted;
+    };
+    const Case cases[] = {
+        {"", false},         {"plain", false},       {"a b", false},        {"\"", false},
+        {"'", false},        {"'x\"", false},         {"\"a\" b", false},     {"a\"", false},
+        {" lead", true},     {"trail ", true},       {"\t", true},          {"x\x1a", true},
+        {"\"q\"", true},     {"'q'", true},          {"\"\"", true},        {"''", true},
+        {"\" \"", true},     {"\"a\"b\"", true},     {"\"x ", true},         {"\xA0", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ValueNeedsQuotes(c.value), c.quoted) << '"' << c.value << '"';
+        const std::string written = c.quoted ? std::string("\"") + c.value + "\"" : c.value;
+        EXPECT_EQ(ProfileFile("[P]\r\nk=" + written + "\r\n").ReadText("P", "k", "<default>"), c.value) << written;
+    }
+}
+
+// Only well-formed UTF-8 that holds more than ASCII counts as UTF-8 without a
+// mark: a file in a Windows code page must reach the program as it is.
+TEST(ProfileFile, Utf8WithoutAMarkIsTakenOnlyWhenItIsUtf8) {
+    struct Case {
+        const char* name;
+        std::string value;
+        std::string read;
+    };
+    const Case cases[] = {
+        {"UTF-8", "\xC3\x84nderung \xE2\x82\xAC \xF0\x9F\x98\x80", "\xC4nderung ? ?"},
+        {"cp1252 letters", "\xC4nderung \x80", "\xC4nderung \x80"},
+        {"cp1252 pair that looks like a lead byte", "\xC3\x28", "\xC3\x28"},
+        {"overlong form", "\xC0\xAE", "\xC0\xAE"},
+        {"overlong three bytes", "\xE0\x80\xAE", "\xE0\x80\xAE"},
+        {"surrogate", "\xED\xA0\x80", "\xED\xA0\x80"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", "\xF4\x90\x80\x80"},
+        {"cut at the end", "ok \xE2\x82", "ok \xE2\x82"},
+        {"UTF-8 beside a stray byte", "\xC3\xA4 \xE4", "\xC3\xA4 \xE4"},
+        {"ASCII only", "plain", "plain"},
+    };
+    for (const Case& c : cases) {
+        const ProfileFile file("[P]\r\nk=" + c.value + "\r\n");
+        EXPECT_EQ(file.ReadText("P", "k", ""), c.read) << c.name;
+    }
+}
+
+TEST(ProfileFile, UnicodeReachesTheProgramThroughTheGivenConversion) {
+    std::vector<std::u16string> converted;
+    const AnsiFromUtf16 toAnsi = [&](std::u16string_view text) {
+        converted.emplace_back(text);
+        return std::string("[P]\r\nk=converted\r\n");
+    };
+    const std::string files[] = {
+        "\xEF\xBB\xBF[P]\r\nk=\xE2\x82\xAC",
+        "[P]\r\nk=\xE2\x82\xAC",
+        Bytes("\xFF\xFE[\0P\0]\0\r\0\n\0k\0=\0\xAC\x20"),
+        Bytes("\xFE\xFF\0[\0P\0]\0\r\0\n\0k\0=\x20\xAC"),
+    };
+    for (const std::string& bytes : files) EXPECT_EQ(ProfileFile(bytes, toAnsi).ReadText("P", "k", ""), "converted");
+    ASSERT_EQ(converted.size(), 4u);
+    for (const std::u16string& text : converted) EXPECT_EQ(text, u"[P]\r\nk=\u20AC");
+    EXPECT_EQ(Latin1FromUtf16(u"\u00E4\u20AC\U0001F600\xDC00"), "\xE4???");  // a pair is one character
 }
 
 TEST(ProfileFile, ACopyReadsLikeTheOriginal) {

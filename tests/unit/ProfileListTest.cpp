@@ -86,15 +86,47 @@ TEST_F(ProfileListTest, EditsGoToTheCurrentProfileOnly) {
     EXPECT_EQ(view.Selected, 0);
 }
 
-TEST_F(ProfileListTest, EditsWithoutACurrentProfileChangeNothing) {
-    AddProfiles({"Editor"});
-    list.FollowCaption("Calculator");  // no profile current now
+// A press in a window whose caption names no profile leaves none current,
+// while progs still shows its entry selected and the grid its sequences: an
+// edit there, or a Rename, acts on that entry's profile, made current as if
+// the entry had been clicked.
+TEST_F(ProfileListTest, EditsWithoutACurrentProfileActOnTheSelectedEntry) {
+    AddProfiles({"Editor", "Player"});
+    list.SelectProfile(0);
+    view.Selected = 0;
+    list.FollowCaption("Calculator");
+    ASSERT_EQ(list.CurrentLayout(), nullptr);
+    view.Calls.clear();
+
+    list.SetProfileKey(5, "typed");
+    EXPECT_EQ(CurrentName(), "Editor");
+    EXPECT_EQ(list.FirstLayout()->Keys[5], "typed");
+    // The refill shows the cell being edited as typed, not as it was.
+    EXPECT_EQ(view.Calls, (Names{"Show"}));
+    EXPECT_EQ(view.Column[5], "typed");
+    EXPECT_EQ(view.Selected, 0);
+
+    // Rename: the entry's profile is the one the dialog opens with, and the
+    // one renamed even if a press left none current while the dialog was open.
+    list.FollowCaption("Calculator");
+    EXPECT_EQ(list.ProfileToEdit(), list.FirstLayout());
+    list.FollowCaption("Calculator - again");
+    list.RenameCurrentProfile("Writer");
+    EXPECT_EQ(ChainNames(), (Names{"Writer", "Player"}));
+    EXPECT_EQ(view.Entries, ChainNames());
+    EXPECT_EQ(CurrentName(), "Writer");
+}
+
+TEST_F(ProfileListTest, EditsWithoutACurrentProfileOrASelectedEntryChangeNothing) {
+    AddProfiles({"Editor", "Player"});
+    list.DeleteProfile(0);  // none current, no entry selected
     ASSERT_EQ(list.CurrentLayout(), nullptr);
     view.Calls.clear();
     list.SetProfileKey(0, "x");
     list.RenameCurrentProfile("Renamed");
-    EXPECT_EQ(ChainNames(), (Names{"Editor"}));
-    EXPECT_EQ(list.FirstLayout()->Keys[0], "Editor");
+    EXPECT_EQ(list.ProfileToEdit(), nullptr);
+    EXPECT_EQ(ChainNames(), (Names{"Player"}));
+    EXPECT_EQ(list.FirstLayout()->Keys[0], "Player");
     EXPECT_TRUE(view.Calls.empty());
 }
 

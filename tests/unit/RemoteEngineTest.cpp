@@ -34,7 +34,7 @@ constexpr std::int32_t ButtonOneReady = 0x98, TvFmReady = 0xA3;
 class OrderedSettingsFile : public FakeSettingsFile {
 public:
     explicit OrderedSettingsFile(std::vector<std::string>& calls) : calls_(calls) {}
-    std::optional<std::string> ReadWholeFile(const std::string& path) override {
+    FileRead ReadWholeFile(const std::string& path) override {
         calls_.push_back("Read " + path);
         return FakeSettingsFile::ReadWholeFile(path);
     }
@@ -212,6 +212,44 @@ TEST_F(EngineTest, AFailedSaveLosesNothingAndCanBeMadeAgain) {
     engine.Save(RepeatSettings{4, true});
     EXPECT_NE(Saved().find("Programs=3\r\n"), std::string::npos);
     EXPECT_NE(Saved().find("Progname=Browser\r\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EngineTest, AFileThatCannotBeReadIsSaidAtStart) {
+    files.Files[Path] = TwoProfiles;
+    files.Unreadable.insert(Path);
+    const StartState held = engine.Start();
+    ASSERT_TRUE(held.SettingsProblem.has_value());
+    EXPECT_EQ(held.SettingsProblem->rfind("Cannot read " + Path + ": Sharing violation.", 0), 0u) << *held.SettingsProblem;
+    EXPECT_EQ(held.Repeat, RepeatSettings{});
+    EXPECT_TRUE(view.Entries.empty());
+
+    // Closed without a change: the file is left as it is.
+    files.Unreadable.clear();
+    engine.Save(held.Repeat);
+    EXPECT_EQ(Saved(), TwoProfiles);
+}
+
+// A press while the program's own main window is in front (its caption names
+// no profile) leaves no profile current; the grid edit and Rename that follow
+// still reach the profile shown, and the save keeps them.
+TEST_F(EngineTest, EditsAfterAPressThatMatchedNoProfileAreSaved) {
+    files.Files[Path] = TwoProfiles;
+    engine.Start();
+    desktop.Caption = "Telvo Remote";
+    Press(TvFmReady);
+    ASSERT_EQ(engine.Profiles().CurrentLayout(), nullptr);
+    ASSERT_EQ(view.Selected, 0);
+
+    engine.Profiles().SetProfileKey(5, "t");
+    engine.Profiles().SetProfileKey(5, "ty");
+    engine.Profiles().RenameCurrentProfile("Writer");
+    engine.Save(RepeatSettings{4, true});
+    EXPECT_NE(Saved().find("[Prog0]\r\nProgname=Writer\r\n0=e0\r\n1=\r\n2=\r\n3=e3\r\n4=\r\n5=ty\r\n"), std::string::npos)
+        << Saved();
 }
 
 }  // namespace

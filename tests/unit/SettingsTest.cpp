@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "config/Settings.h"
@@ -175,6 +178,46 @@ TEST(Settings, ALineBreakEndsAValueWithoutBreakingTheFile) {
     EXPECT_EQ(loaded.table.ProgramPath(0), "c");
 }
 
+// 8-bit text whose characters happen to form UTF-8 (here "Ã©" and "â‚¬" of
+// code page 1252) would be read back as UTF-8: such a file is written in
+// UTF-8 after a byte-order mark instead, and comes back as it was.
+TEST(Settings, TextThatWouldReadAsUtf8IsWrittenMarked) {
+    struct Case {
+        const char* name;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"plain", false},
+        {"\xE4nderung", false},  // a code page letter before ASCII: no UTF-8
+        {"\xC3\xA9", true},
+        {"\xE2\x82\xAC and \xC3\x81", true},
+    };
+    for (const Case& c : cases) {
+        FakeSettingsFile files;
+        FakeProfileView view;
+        ProfileList profiles{view};
+        profiles.AddProfile(c.name);
+        profiles.SetProfileKey(1, c.name);
+        SaveSettings(files, Folder, profiles, ApplicationTable{}, {});
+        const std::string& bytes = files.Files[Path];
+        EXPECT_EQ(bytes.rfind("\xEF\xBB\xBF[Common]\r\n", 0) == 0, c.marked) << c.name;
+        EXPECT_EQ(bytes == SettingsFileText(profiles, ApplicationTable{}, {}), !c.marked) << c.name;
+        Loaded loaded(files);
+        EXPECT_EQ(loaded.Names(), Lines{c.name});
+        EXPECT_EQ(loaded.profiles.FirstLayout()->Keys[1], c.name);
+
+        // The store takes such a file in whole: no backup before it is replaced.
+        FakeProfileView storeView;
+        ProfileList storeProfiles{storeView};
+        ApplicationTable table;
+        SettingsStore store(files, Folder);
+        const RepeatSettings repeat = store.Load(storeProfiles, table);
+        storeProfiles.AddProfile("more");
+        store.SaveSettings(storeProfiles, table, repeat);
+        EXPECT_EQ(files.Files.size(), 1u) << c.name;
+    }
+}
+
 TEST(Settings, RepeatSettingsFromTheFile) {
     struct Case {
         const char* lines;
@@ -290,8 +333,9 @@ TEST(Settings, EachLoadReadsTheFileOnce) {
 
 namespace {
 
-// A save never silently destroys what the program could not read or did not
-// take in: the first save keeps such a file in remote.ini.bak.
+// Nothing the user changed or kept is lost: a file the program does not hold
+// whole in memory is kept as a backup before a save replaces it, a file that
+// cannot be read is never overwritten, and backups are never replaced.
 class SettingsStoreTest : public ::testing::Test {
 protected:
     const std::string folder = "C:\\Apps\\";
@@ -314,22 +358,43 @@ protected:
         other.SetProfileKey(3, "_ENTER_");
         return SettingsFileText(other, ApplicationTable{}, {});
     }
+    std::string Saved() { return SettingsFileText(profiles, table, repeat); }
+    // The backups beside remote.ini, by file name.
+    std::map<std::string, std::string> Backups() const {
+        std::map<std::string, std::string> backups;
+        for (const auto& [name, contents] : files.Files)
+            if (name != path) backups[name.substr(folder.size())] = contents;
+        return backups;
+    }
+    std::string RefusedSave() {
+        try {
+            store.SaveSettings(profiles, table, repeat);
+        } catch (const std::system_error& error) {
+            return error.what();
+        }
+        ADD_FAILURE() << "the save went through";
+        return "";
+    }
 };
 
 TEST_F(SettingsStoreTest, FileItWroteItselfIsReplacedWithoutBackup) {
     files.Files[path] = WrittenFor(2);
     Start();
+    EXPECT_EQ(store.LoadProblem(), std::nullopt);
     profiles.AddProfile("New");
     store.SaveSettings(profiles, table, repeat);
-    EXPECT_EQ(files.Files.count(backup), 0u);
-    EXPECT_EQ(files.Files[path], SettingsFileText(profiles, table, repeat));
+    profiles.AddProfile("Newer");
+    store.SaveSettings(profiles, table, repeat);
+    EXPECT_TRUE(Backups().empty());
+    EXPECT_EQ(files.Files[path], Saved());
 }
 
 TEST_F(SettingsStoreTest, NoFileAtStartNeedsNoBackup) {
     Start();
+    EXPECT_EQ(store.LoadProblem(), std::nullopt);
     store.SaveSettings(profiles, table, repeat);
-    EXPECT_EQ(files.Files.count(backup), 0u);
-    EXPECT_EQ(files.Files.count(path), 1u);
+    EXPECT_TRUE(Backups().empty());
+    EXPECT_EQ(files.Files[path], Saved());
 }
 
 TEST_F(SettingsStoreTest, DamagedFileIsKeptOnceBeforeTheFirstSave) {
@@ -347,50 +412,142 @@ TEST_F(SettingsStoreTest, DamagedFileIsKeptOnceBeforeTheFirstSave) {
     // Later saves replace the file they wrote themselves and leave the backup.
     files.Files[backup] = "kept";
     store.SaveSettings(profiles, table, repeat);
-    EXPECT_EQ(files.Files[backup], "kept");
+    EXPECT_EQ(Backups(), (std::map<std::string, std::string>{{"remote.ini.bak", "kept"}}));
 }
 
-TEST_F(SettingsStoreTest, FileUnreadableAtStartIsKeptOrNotOverwritten) {
+TEST_F(SettingsStoreTest, FileUnreadableAtStartIsSaidAndLeftAloneUntilTheUserChangesSomething) {
     files.Files[path] = WrittenFor(3);
     files.Unreadable.insert(path);
     Start();
     EXPECT_EQ(profiles.ProfileCount(), 0);
+    ASSERT_TRUE(store.LoadProblem());
+    EXPECT_EQ(store.LoadProblem()->rfind("Cannot read " + path + ": Sharing violation. The program starts with the "
+                                         "default settings", 0),
+              0u)
+        << *store.LoadProblem();
+    EXPECT_NE(store.LoadProblem()->find("not overwritten"), std::string::npos);
 
-    // Still unreadable at the save: it is refused, the file stays as it was.
-    try {
-        store.SaveSettings(profiles, table, repeat);
-        ADD_FAILURE() << "the save went through";
-    } catch (const std::system_error& error) {
-        EXPECT_NE(std::string(error.what()).find("could not be read when the program started"), std::string::npos);
-    }
+    // Closes without a change: the file stays, readable or not.
+    store.SaveSettings(profiles, table, repeat);
+    files.Unreadable.clear();
+    store.SaveSettings(profiles, table, repeat);
     EXPECT_EQ(files.Files[path], WrittenFor(3));
-    EXPECT_EQ(files.Files.count(backup), 0u);
+    EXPECT_TRUE(Backups().empty());
+
+    // A change, with the file unreadable again: refused, the file as it was.
+    files.Unreadable.insert(path);
+    profiles.AddProfile("Mine");
+    EXPECT_EQ(RefusedSave().rfind("Cannot save " + path + ": it could not be read when the program started, and it "
+                                  "still cannot be read: Sharing violation.",
+                                  0),
+              0u);
+    EXPECT_EQ(files.Files[path], WrittenFor(3));
+    EXPECT_TRUE(Backups().empty());
 
     // Readable again: it is kept, then replaced.
     files.Unreadable.clear();
     store.SaveSettings(profiles, table, repeat);
     EXPECT_EQ(files.Files[backup], WrittenFor(3));
-    EXPECT_EQ(files.Files[path], SettingsFileText(profiles, table, repeat));
+    EXPECT_EQ(files.Files[path], Saved());
 }
 
 TEST_F(SettingsStoreTest, DamagedFileThatCannotBeReadAtTheSaveIsNotOverwritten) {
     files.Files[path] = "[Common]\r\nPrograms=abc\r\n";
     Start();
     files.Unreadable.insert(path);
-    try {
-        store.SaveSettings(profiles, table, repeat);
-        ADD_FAILURE() << "the save went through";
-    } catch (const std::system_error& error) {
-        EXPECT_NE(std::string(error.what()).find("did not load"), std::string::npos) << error.what();
-    }
+    EXPECT_EQ(RefusedSave(), "Cannot save " + path +
+                                 ": it cannot be read to make sure that replacing it loses nothing: Sharing violation. "
+                                 "It is left as it is.");
     EXPECT_EQ(files.Files[path], "[Common]\r\nPrograms=abc\r\n");
+}
+
+TEST_F(SettingsStoreTest, FileAnotherProgramWroteMeanwhileIsKept) {
+    files.Files[path] = WrittenFor(1);
+    Start();
+    files.Files[path] = WrittenFor(2);  // written by hand while the program runs
+    profiles.AddProfile("Mine");
+    store.SaveSettings(profiles, table, repeat);
+    EXPECT_EQ(files.Files[backup], WrittenFor(2));
+    EXPECT_EQ(files.Files[path], Saved());
+
+    files.Files.erase(path);  // removed meanwhile: nothing to keep
+    store.SaveSettings(profiles, table, repeat);
+    EXPECT_EQ(Backups().size(), 1u);
+}
+
+// The three runs with a held file: the user's original must survive
+// the later backups.
+TEST_F(SettingsStoreTest, BackupsAreNeverReplaced) {
+    const std::string original = WrittenFor(3);
+    files.Files[path] = original;
+    std::vector<std::string> saved;
+    for (int run = 0; run < 3; ++run) {
+        FakeProfileView runView;
+        ProfileList runProfiles(runView);
+        ApplicationTable runTable;
+        SettingsStore runStore(files, folder);
+        files.Unreadable.insert(path);  // held while the program starts
+        const RepeatSettings runRepeat = runStore.Load(runProfiles, runTable);
+        files.Unreadable.clear();
+        runProfiles.AddProfile("Run " + std::to_string(run));
+        runStore.SaveSettings(runProfiles, runTable, runRepeat);
+        saved.push_back(files.Files[path]);
+    }
+    EXPECT_EQ(Backups(), (std::map<std::string, std::string>{
+                             {"remote.ini.bak", original}, {"remote.ini.2.bak", saved[0]}, {"remote.ini.3.bak", saved[1]}}));
+}
+
+TEST_F(SettingsStoreTest, ABackupGetsTheNextNumberAndIsNotMadeTwice) {
+    // The user removed the older backups; the next one still sorts as newest.
+    files.Files[folder + "remote.ini.5.bak"] = "five";
+    files.Files[folder + "REMOTE.INI.7.BAK"] = "seven";
+    files.Files[path] = "hand-written";
+    Start();
+    store.SaveSettings(profiles, table, repeat);
+    EXPECT_EQ(files.Files[folder + "remote.ini.8.bak"], "hand-written");
+
+    // The same file again, in a later run: the newest backup holds it already.
+    files.Files[path] = "hand-written";
+    SettingsStore later(files, folder);
+    later.Load(profiles, table);
+    later.SaveSettings(profiles, table, repeat);
+    EXPECT_EQ(Backups().size(), 3u);
+}
+
+TEST_F(SettingsStoreTest, ABackupNeverReplacesOneTheListingMissed) {
+    struct Unlisted : FakeSettingsFile {
+        std::vector<std::string> FileNames(const std::string&) override { return {}; }
+    } unlisted;
+    unlisted.Files[backup] = "older backup";
+    unlisted.Files[path] = "hand-written";
+    SettingsStore lost(unlisted, folder);
+    lost.Load(profiles, table);
+    lost.SaveSettings(profiles, table, repeat);
+    EXPECT_EQ(unlisted.Files[backup], "older backup");
+    EXPECT_EQ(unlisted.Files[folder + "remote.ini.2.bak"], "hand-written");
+}
+
+TEST(SettingsBackup, Names) {
+    EXPECT_EQ(BackupFileName(1), "remote.ini.bak");
+    EXPECT_EQ(BackupFileName(12), "remote.ini.12.bak");
+    const std::pair<const char*, int> names[] = {
+        {"remote.ini.bak", 1}, {"Remote.INI.Bak", 1},  {"remote.ini.2.bak", 2}, {"remote.ini.123456.bak", 123456},
+        {"remote.ini", 0},     {"remote.ini.tmp", 0},  {"remote.ini.1.bak", 0}, {"remote.ini.02.bak", 0},
+        {"remote.ini..bak", 0}, {"remote.ini.2x.bak", 0}, {"remote.ini.1234567.bak", 0}, {"remote.ini.bak.bak", 0},
+        {"xremote.ini.2.bak", 0},
+    };
+    for (const auto& [name, number] : names) EXPECT_EQ(BackupNumber(name), number) << name;
 }
 
 TEST_F(SettingsStoreTest, FailedBackupMeansNoSave) {
     files.Files[path] = "[Common]\r\nPrograms=abc\r\n";
     Start();
     files.FailReplaceWith = std::make_error_code(std::errc::no_space_on_device);
-    EXPECT_THROW(store.SaveSettings(profiles, table, repeat), std::system_error);
+    const std::string message = RefusedSave();
+    EXPECT_EQ(message.rfind("Cannot save " + path + ": a copy of it could not be kept first, so it is left as it is. "
+                            "Cannot save " + backup, 0),
+              0u)
+        << message;
     EXPECT_EQ(files.Files[path], "[Common]\r\nPrograms=abc\r\n");
 }
 

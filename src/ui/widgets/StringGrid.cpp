@@ -56,7 +56,11 @@ const std::string& StringGrid::Cell(int col, int row) const {
 
 void StringGrid::SetCell(int col, int row, const std::string& text) {
     if (col < 0 || col >= ColCount() || row < 0 || row >= rowCount_) return;
-    cells_[static_cast<size_t>(col)][static_cast<size_t>(row)] = text;
+    std::string& held = cells_[static_cast<size_t>(col)][static_cast<size_t>(row)];
+    // The same text again changes nothing: an editor open on the cell keeps
+    // its caret, and the user's typing goes on where it was.
+    if (held == text) return;
+    held = text;
     if (editorVisible_ && col == col_ && row == row_) {
         settingEditorText_ = true;
         SetWindowTextA(editor_.Handle(), text.c_str());

@@ -35,7 +35,8 @@ public:
     void SetEditing(bool editing) { editing_ = editing; }
 
     const std::string& Cell(int col, int row) const;
-    // Raises no event.
+    // Raises no event. Setting the text a cell already holds leaves an
+    // editor open on it as it is.
     void SetCell(int col, int row, const std::string& text);
 
     // The selected cell; moving it from the program raises no event.
