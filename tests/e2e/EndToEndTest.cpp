@@ -233,7 +233,8 @@ TEST_F(EndToEnd, AHeldButtonOnALongSequenceTypesWholeCopiesOneAfterTheOther) {
     RemoteInstance remote("held-long");
     Stored stored;
     stored.repeatCount = 20;  // a tick every 50 ms, many of them while a copy is typed
-    const std::string line = "The quick brown fox jumps over 13 dogs. The quick brown fox jumps over 13 dogs. ";
+    // No blank at its end: the file's reader would trim it, as the platform's does.
+    const std::string line = "The quick brown fox jumps over 13 dogs. The quick brown fox jumps over 13 dogs.";
     stored.profiles = {{"Long", {{3, line}}}};
     remote.WriteSettings(FileText(stored));
     remote.Start();

@@ -71,8 +71,11 @@ TEST_F(SettingsEndToEnd, EditsAfterAPressThatMatchedNoProfileAreSaved) {
     ASSERT_NE(grid, nullptr);
     user.ClickOn(grid, 80, 9);
     user.Type("abc");
-    HWND editor = FindWindowExA(grid, nullptr, "Edit", nullptr);
-    ASSERT_TRUE(WaitFor([&] { return EditTextOf(editor) == "abc"; }, 5000)) << EditTextOf(editor);
+    // The first key makes the cell's editor.
+    HWND editor = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] { return (editor = FindWindowExA(grid, nullptr, "Edit", nullptr)) && EditTextOf(editor) == "abc"; }, 5000))
+        << EditTextOf(editor);
 
     // Another window that names no profile comes to the front and a press
     // goes there; back in the main window, Rename opens with the selected
