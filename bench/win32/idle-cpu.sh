@@ -52,7 +52,7 @@ server_pid() {
 
 measure() {  # label folder program [argument]
     local label=$1 folder=$2 program=$3 argument=${4:-} pid server before after server_before server_after
-    (cd "$folder" && exec wine "$program" $argument </dev/null >/dev/null 2>&1) &
+    (cd "$folder" && exec "${WINELOADER:-/usr/lib/wine/wine64}" "$program" $argument </dev/null >/dev/null 2>&1) &
     pid=$!
     sleep 3  # past the start-up
     server=$(server_pid)

@@ -25,6 +25,20 @@ ensure_packages() {
 XVFB_PID=""
 WINE_STARTED=""
 
+# 64-bit programs start through the 64-bit loader directly: once the 32-bit
+# Wine is installed, `wine` starts every program through the 32-bit loader
+# first, which runs on an emulated CPU (about a minute a process).
+# WINELOADER names the loader that Wine starts new processes with; it finds a
+# 32-bit program's loader beside it, named without "64". The folder here holds
+# the 64-bit one only, so a prefix made with it stays 64-bit: it never starts
+# the emulated 32-bit half, which would take minutes to set up.
+WINE64="$BUILD/wine64-only/wine64"
+use_wine64_only() {
+    mkdir -p "$BUILD/wine64-only"
+    ln -sfn /usr/lib/wine/wine64 "$WINE64"
+    export WINELOADER="$WINE64"
+}
+
 # Starts a private Xvfb on a free display number and exports DISPLAY.
 # -noreset keeps the keyboard map when the last client leaves.
 start_xvfb() {
@@ -51,11 +65,12 @@ start_wine() {
     export WINEPREFIX="${WINEPREFIX:-$BUILD/wineprefix}"
     export WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml="
+    use_wine64_only
     mkdir -p "$WINEPREFIX"
     if [ ! -f "$WINEPREFIX/.desktop-ready" ]; then
-        wineboot -i >/dev/null 2>&1
-        wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1
-        wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1024x768 /f >/dev/null 2>&1
+        "$WINE64" wineboot -i >/dev/null 2>&1
+        "$WINE64" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1
+        "$WINE64" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1024x768 /f >/dev/null 2>&1
         wineserver -w
         touch "$WINEPREFIX/.desktop-ready"
     fi
@@ -74,7 +89,7 @@ start_wine() {
 # open, and CTest would wait for it until the timeout.
 start_desktop() {
     xdotool search --name "shell - Wine desktop" >/dev/null 2>&1 && return 0
-    wine explorer /desktop=shell,1024x768 </dev/null >/dev/null 2>&1 &
+    "$WINE64" explorer /desktop=shell,1024x768 </dev/null >/dev/null 2>&1 &
     for _ in $(seq 1 100); do
         xdotool search --name "shell - Wine desktop" >/dev/null 2>&1 && return 0
         sleep 0.1

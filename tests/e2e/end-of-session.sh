@@ -27,7 +27,7 @@ fail() {
     failed=1
 }
 
-(cd "$folder" && exec wine remote.exe </dev/null >/dev/null 2>&1) &
+(cd "$folder" && exec "$WINELOADER" remote.exe </dev/null >/dev/null 2>&1) &
 remote_pid=$!
 # The message loop runs once the double logs poll ticks.
 for _ in $(seq 1 200); do
@@ -36,7 +36,7 @@ for _ in $(seq 1 200); do
 done
 grep -q AVER_IsRemoteDataReady "$folder/avertv32.log" 2>/dev/null || fail "remote.exe did not start polling"
 
-wineboot -e >/dev/null 2>&1 || fail "wineboot -e failed: a program refused the end of the session"
+"$WINELOADER" wineboot -e >/dev/null 2>&1 || fail "wineboot -e failed: a program refused the end of the session"
 
 for _ in $(seq 1 100); do
     kill -0 "$remote_pid" 2>/dev/null || break
