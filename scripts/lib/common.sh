@@ -27,15 +27,10 @@ WINE_STARTED=""
 
 # 64-bit programs start through the 64-bit loader directly: once the 32-bit
 # Wine is installed, `wine` starts every program through the 32-bit loader
-# first, which runs on an emulated CPU (about a minute a process).
-# WINELOADER names the loader that Wine starts new processes with; it finds a
-# 32-bit program's loader beside it, named without "64". The folder here holds
-# the 64-bit one only, so a prefix made with it stays 64-bit: it never starts
-# the emulated 32-bit half, which would take minutes to set up.
-WINE64="$BUILD/wine64-only/wine64"
-use_wine64_only() {
-    mkdir -p "$BUILD/wine64-only"
-    ln -sfn /usr/lib/wine/wine64 "$WINE64"
+# first, which runs on an emulated CPU (about a minute a process). WINELOADER
+# is what the Windows tests' programs are started with (scripts/wine-exec).
+WINE64=/usr/lib/wine/wine64
+use_wine64() {
     export WINELOADER="$WINE64"
 }
 
@@ -65,7 +60,7 @@ start_wine() {
     export WINEPREFIX="${WINEPREFIX:-$BUILD/wineprefix}"
     export WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml="
-    use_wine64_only
+    use_wine64
     mkdir -p "$WINEPREFIX"
     if [ ! -f "$WINEPREFIX/.desktop-ready" ]; then
         "$WINE64" wineboot -i >/dev/null 2>&1
