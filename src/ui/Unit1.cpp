@@ -148,28 +148,30 @@ void TForm1::keylistSetEditText(int col, int row, const std::string& text) {
 }
 
 void TForm1::AddButClick() {
-    if (!Form2) return;
-    Form2->Edit1.SetText("");
-    if (Form2->ShowModal() == ModalResultOk) Engine.Profiles().AddProfile(Form2->Edit1.Text());
+    if (!Form2 || !*Form2) return;
+    TForm2& dialog = Form2->Get();
+    dialog.Edit1.SetText("");
+    if (dialog.ShowModal() == ModalResultOk) Engine.Profiles().AddProfile(dialog.Edit1.Text());
 }
 
 void TForm1::DelButClick() { Engine.Profiles().DeleteProfile(progs.ItemIndex()); }
 
 void TForm1::BitBtn1Click() {
-    const tKeyLayout* current = Form2 ? Engine.Profiles().ProfileToEdit() : nullptr;
+    const tKeyLayout* current = Form2 && *Form2 ? Engine.Profiles().ProfileToEdit() : nullptr;
     if (!current) return;
-    Form2->Edit1.SetText(current->Name);
+    TForm2& dialog = Form2->Get();
+    dialog.Edit1.SetText(current->Name);
     // A remote press may change the current profile while the dialog is open:
     // the rename acts on the profile current when it closes.
-    if (Form2->ShowModal() == ModalResultOk) Engine.Profiles().RenameCurrentProfile(Form2->Edit1.Text());
+    if (dialog.ShowModal() == ModalResultOk) Engine.Profiles().RenameCurrentProfile(dialog.Edit1.Text());
 }
 
 void TForm1::BitBtn2Click() {
-    if (Progsform) ShowOverMainWindow(*Progsform);
+    if (Progsform && *Progsform) ShowOverMainWindow(Progsform->Get());
 }
 
 void TForm1::BitBtn3Click() {
-    if (Aboutform) ShowOverMainWindow(*Aboutform);
+    if (Aboutform && *Aboutform) ShowOverMainWindow(Aboutform->Get());
 }
 
 int TForm1::ShowOverMainWindow(Form& dialog) {
@@ -234,12 +236,16 @@ void TForm1::ClearKeys() {
 TelvoRemote::TelvoRemote(const EnginePorts& ports) {
     Application::SetTitle(ApplicationTitle);
     Form1 = std::make_unique<TForm1>(ports, Loop);
-    Form2 = std::make_unique<TForm2>(Form1.get());
-    Progsform = std::make_unique<TProgsform>(Form1->Engine.Applications(), Form1.get());
-    Aboutform = std::make_unique<TAboutform>(Form1.get());
-    Form1->Form2 = Form2.get();
-    Form1->Progsform = Progsform.get();
-    Form1->Aboutform = Aboutform.get();
+    // Made at their first showing: the Run application dialog then shows the
+    // engine's table as the start loaded it, since only the dialog changes it.
+    TForm1* owner = Form1.get();
+    Form2 = OnDemand<TForm2>([owner] { return std::make_unique<TForm2>(owner); });
+    Progsform = OnDemand<TProgsform>(
+        [owner] { return std::make_unique<TProgsform>(owner->Engine.Applications(), owner); });
+    Aboutform = OnDemand<TAboutform>([owner] { return std::make_unique<TAboutform>(owner); });
+    Form1->Form2 = &Form2;
+    Form1->Progsform = &Progsform;
+    Form1->Aboutform = &Aboutform;
 }
 
 TelvoRemote::~TelvoRemote() {
@@ -248,9 +254,9 @@ TelvoRemote::~TelvoRemote() {
         Form1->Progsform = nullptr;
         Form1->Aboutform = nullptr;
     }
-    Aboutform.reset();
-    Progsform.reset();
-    Form2.reset();
+    Aboutform.Reset();
+    Progsform.Reset();
+    Form2.Reset();
     Form1.reset();
 }
 

@@ -20,6 +20,7 @@
 #include "ui/widgets/Label.h"
 #include "ui/widgets/ListBox.h"
 #include "ui/widgets/MessageLoop.h"
+#include "ui/widgets/OnDemand.h"
 #include "ui/widgets/SpinEdit.h"
 #include "ui/widgets/StringGrid.h"
 #include "ui/widgets/Timer.h"
@@ -44,11 +45,11 @@ public:
     TForm1(const EnginePorts& ports, MessageLoop& loop);
     ~TForm1() override;
 
-    // The dialogs that the buttons open; set once they exist (none: the
-    // buttons open nothing).
-    TForm2* Form2 = nullptr;
-    TProgsform* Progsform = nullptr;
-    TAboutform* Aboutform = nullptr;
+    // The dialogs that the buttons open, each made at its first showing
+    // (none: the buttons open nothing).
+    OnDemand<TForm2>* Form2 = nullptr;
+    OnDemand<TProgsform>* Progsform = nullptr;
+    OnDemand<TAboutform>* Aboutform = nullptr;
 
     Label Label1;  // "Profile:"
     ListBox progs;
@@ -121,10 +122,11 @@ private:
     MessageLoop& loop_;
 };
 
-// The program: creates the four windows in the start-up order (title, Form1,
-// Form2, Progsform, Aboutform; the dialogs owned by Form1), runs its message
-// loop until the main window closes, and destroys the windows, dialogs
-// first; the tray icon goes with the main window.
+// The program: sets the title and creates the main window with its tray
+// icon; each dialog (Form2, Progsform, Aboutform, owned by Form1) is made when
+// it is first shown, so a start-up creates none. Runs its message loop until
+// the main window closes, and destroys the windows, dialogs first; the tray
+// icon goes with the main window.
 class TelvoRemote {
 public:
     explicit TelvoRemote(const EnginePorts& ports);
@@ -138,9 +140,9 @@ public:
 
     MessageLoop Loop;
     std::unique_ptr<TForm1> Form1;
-    std::unique_ptr<TForm2> Form2;
-    std::unique_ptr<TProgsform> Progsform;
-    std::unique_ptr<TAboutform> Aboutform;
+    OnDemand<TForm2> Form2;
+    OnDemand<TProgsform> Progsform;
+    OnDemand<TAboutform> Aboutform;
 };
 
 inline constexpr const char* ApplicationTitle = "Telvo Remote";

@@ -197,9 +197,13 @@ TEST(MainWindow, LayoutAgainstTheDesign) {
     ASSERT_TRUE(form.CoolTrayIcon1.has_value());
     EXPECT_TRUE(form.CoolTrayIcon1->Visible());
 
-    // The four windows, the dialogs owned by the main window and hidden.
-    for (Form* dialog : std::initializer_list<Form*>{rig.program->Form2.get(), rig.program->Progsform.get(),
-                                                     rig.program->Aboutform.get()}) {
+    // The start makes no dialog; each is made when it is first needed, owned
+    // by the main window and hidden.
+    EXPECT_EQ(rig.program->Form2.IfMade(), nullptr);
+    EXPECT_EQ(rig.program->Progsform.IfMade(), nullptr);
+    EXPECT_EQ(rig.program->Aboutform.IfMade(), nullptr);
+    for (Form* dialog : std::initializer_list<Form*>{&rig.program->Form2.Get(), &rig.program->Progsform.Get(),
+                                                     &rig.program->Aboutform.Get()}) {
         EXPECT_EQ(GetWindow(dialog->Handle(), GW_OWNER), form.Handle()) << dialog->Caption();
         EXPECT_FALSE(dialog->Visible()) << dialog->Caption();
     }
@@ -274,7 +278,7 @@ TEST(MainWindow, StartUpLoadsTheSettingsIntoTheWindowAndTheDialog) {
     EXPECT_EQ(Column1(form.keylist), Keys({{0, "e0"}, {3, "e3"}}));
     ASSERT_NE(form.Engine.Profiles().CurrentLayout(), nullptr);
     EXPECT_EQ(form.Engine.Profiles().CurrentLayout()->Name, "Editor");
-    TProgsform& progsform = *rig.program->Progsform;
+    TProgsform& progsform = rig.program->Progsform.Get();
     EXPECT_EQ(&progsform.Table(), &form.Engine.Applications());
     EXPECT_EQ(form.Engine.Applications().ProgramPath(3), "C:\\Apps\\player.exe");
     EXPECT_TRUE(form.Engine.Applications().LaunchWhileProfile);
@@ -336,7 +340,7 @@ TEST(MainWindow, TimerTickPollsAndDispatchesToTheFollowedProfile) {
 TEST(MainWindow, ProfilesFromTheButtonsAndTheGrid) {
     Program rig(TwoProfiles);
     TForm1& form = rig.Start();
-    TForm2& nameDialog = *rig.program->Form2;
+    TForm2& nameDialog = rig.program->Form2.Get();
     form.ShowMainWindow();
     bool renameOpenedADialog = false;
     RunWhileShown([&](User& user) {
@@ -438,8 +442,8 @@ TEST(MainWindow, FixedSizeAndMinimiseToTheTray) {
 TEST(MainWindow, DialogsArePlacedOverTheMainWindow) {
     Program rig;
     TForm1& form = rig.Start();
-    TProgsform& progsform = *rig.program->Progsform;
-    TAboutform& about = *rig.program->Aboutform;
+    TProgsform& progsform = rig.program->Progsform.Get();
+    TAboutform& about = rig.program->Aboutform.Get();
     form.ShowMainWindow();
     struct Placement {
         int mainLeft, mainTop;
@@ -465,6 +469,49 @@ TEST(MainWindow, DialogsArePlacedOverTheMainWindow) {
         EXPECT_EQ(placement.seen.x, placement.mainLeft + 319 / 2 - width / 2) << placement.dialog->Caption();
         EXPECT_EQ(placement.seen.y, placement.mainTop + 286 / 2 - height / 2) << placement.dialog->Caption();
     }
+}
+
+TEST(MainWindow, EachDialogIsMadeAtItsFirstShowingAndKeptForTheNext) {
+    Program rig(TwoProfiles);
+    TForm1& form = rig.Start();
+    form.ShowMainWindow();
+    struct Opening {
+        HWND button;
+        const char* caption;
+        HWND shown[2];
+    };
+    Opening openings[] = {{form.AddBut.Handle(), "Program name", {}},
+                          {form.BitBtn2.Handle(), "Run application", {}},
+                          {form.BitBtn3.Handle(), "About", {}}};
+    RunWhileShown([&](User& user) {
+        for (int round = 0; round < 2; ++round) {
+            for (Opening& opening : openings) {
+                user.ClickOn(opening.button);
+                HWND dialog = nullptr;
+                user.WaitUntil([&] { return (dialog = User::FindVisibleWindow(nullptr, opening.caption)) != nullptr; },
+                               opening.caption);
+                opening.shown[round] = dialog;
+                // The Run application dialog's selection moves to row 3 ("1").
+                if (round == 0 && std::string(opening.caption) == "Run application") {
+                    for (int step = 0; step < 3; ++step) user.Press(VK_DOWN);
+                }
+                PostMessageA(dialog, WM_CLOSE, 0, 0);
+                user.WaitUntil([&] { return !IsWindowVisible(dialog); }, "the dialog to close");
+            }
+        }
+    });
+    for (const Opening& opening : openings) {
+        EXPECT_NE(opening.shown[0], nullptr) << opening.caption;
+        EXPECT_EQ(opening.shown[1], opening.shown[0]) << opening.caption;
+    }
+    // The dialog made at its first showing shows the table that the start
+    // loaded, and keeps its selection.
+    const TProgsform* progsform = rig.program->Progsform.IfMade();
+    ASSERT_NE(progsform, nullptr);
+    EXPECT_EQ(progsform->keylist.Cell(1, 3), "C:\\Apps\\player.exe");
+    EXPECT_EQ(progsform->SelectedAppRow, 3);
+    EXPECT_EQ(progsform->BitBtn2.Text(), "Browse (1)");
+    EXPECT_EQ(Entries(form.progs), (std::vector<std::string>{"Editor", "Player"}));
 }
 
 TEST(MainWindow, EveryWayOutSavesAndAFailedSaveKeepsTheProgramRunning) {
@@ -499,7 +546,7 @@ TEST(MainWindow, EveryWayOutSavesAndAFailedSaveKeepsTheProgramRunning) {
     {
         Program rig(TwoProfiles);
         TForm1& form = rig.Start();
-        TForm2& nameDialog = *rig.program->Form2;
+        TForm2& nameDialog = rig.program->Form2.Get();
         form.ShowMainWindow();
         RunWhileShown([&](User& user) {
             user.ClickOn(form.AddBut.Handle());

@@ -83,8 +83,10 @@ void BitBtn::DrawGlyph(HDC dc, int left, int top, bool disabled) const {
     HGDIOBJ old = SelectObject(source, glyph_);
     const int index = disabled && glyphCount_ > 1 ? 1 : 0;
     const COLORREF transparent = GetPixel(source, index * GlyphSize, GlyphSize - 1);
-    TransparentBlt(dc, left, top, GlyphSize, GlyphSize, source, index * GlyphSize, 0, GlyphSize, GlyphSize,
-                   transparent);
+    // GDI's own entry point of TransparentBlt: msimg32.dll only passes the
+    // call on to it, and one library less loads with the program.
+    GdiTransparentBlt(dc, left, top, GlyphSize, GlyphSize, source, index * GlyphSize, 0, GlyphSize, GlyphSize,
+                      transparent);
     SelectObject(source, old);
     DeleteDC(source);
 }

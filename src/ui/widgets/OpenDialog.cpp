@@ -6,6 +6,35 @@
 
 #include <vector>
 
+#include "ui/widgets/Application.h"
+
+namespace {
+
+using GetOpenFileNameFunction = BOOL(WINAPI*)(LPOPENFILENAMEA);
+
+// The system's comdlg32.dll, loaded when a file dialog is first opened rather
+// than with the program: most runs never open one, and the library brings the
+// print spooler's libraries along. Taken by its full path from the system
+// folder, and kept loaded.
+GetOpenFileNameFunction GetOpenFileNameEntry() {
+    static const GetOpenFileNameFunction entry = [] {
+        char folder[MAX_PATH];
+        const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH) ThrowLastError("GetSystemDirectory");
+        HMODULE library = LoadLibraryA((std::string(folder, length) + "\\comdlg32.dll").c_str());
+        if (!library) ThrowLastError("LoadLibrary comdlg32.dll");
+        // Through a plain function pointer, which keeps GCC's
+        // -Wcast-function-type quiet.
+        const auto found = reinterpret_cast<GetOpenFileNameFunction>(
+            reinterpret_cast<void (*)()>(GetProcAddress(library, "GetOpenFileNameA")));
+        if (!found) ThrowLastError("GetProcAddress GetOpenFileNameA");
+        return found;
+    }();
+    return entry;
+}
+
+}  // namespace
+
 std::string OpenDialog::FilterText() const {
     std::string text;
     for (const FileFilter& filter : Filters) {
@@ -34,7 +63,7 @@ bool OpenDialog::Execute(HWND owner) {
     dialog.lpstrInitialDir = InitialDir.empty() ? nullptr : InitialDir.c_str();
     // The current folder stays as it was: the program does not depend on it.
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
-    if (!GetOpenFileNameA(&dialog)) return false;
+    if (!GetOpenFileNameEntry()(&dialog)) return false;
     FileName = file.data();
     return true;
 }
