@@ -17,6 +17,7 @@ public:
         Typed.fill(KeyTypesNoCharacter);
         for (int character = 32; character < 256; ++character)
             if (Layout[character] < 0x200) Typed[Layout[character]] = character;
+        Typed[256 + ' '] = ' ';  // Shift with Space types a space too
     }
 
     // VkKeyScanA answers by character; tests may change entries (SetKey
@@ -46,6 +47,12 @@ public:
     void SetDeadKey(std::uint16_t key) { Typed[key] = KeyTypesDeadKey; }
 
     std::uint16_t KeyForCharacter(std::uint8_t character) override { return Layout[character]; }
+    // What the key types without Shift, capitals for the letter keys.
+    std::uint8_t PlainCharacterOfKey(std::uint8_t virtualKey) override {
+        const int character = Typed[virtualKey];
+        if (character <= 0) return 0;
+        return static_cast<std::uint8_t>(character >= 'a' && character <= 'z' ? character - 32 : character);
+    }
     std::uint32_t ScanCodeForKey(std::uint8_t virtualKey) override { return ScanCodes[virtualKey]; }
     int CharacterOfKey(std::uint8_t virtualKey, bool shift, bool capsLock) override {
         const bool letter = virtualKey >= 'A' && virtualKey <= 'Z';
