@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "remote/Buttons.h"
+#include "ui/RecordKeys.h"
 #include "ui/Resources.h"
 #include "ui/Unit3.h"
 #include "ui/Unit4.h"
@@ -21,7 +22,8 @@ constexpr int DesignClientHeight = 259;
 TForm1::TForm1(const EnginePorts& ports, MessageLoop& loop)
     : Form(FormFrame::Sizeable, ReadyFlagCaption, DesignClientWidth, DesignClientHeight),
       Engine(ports, *this),
-      loop_(loop) {
+      loop_(loop),
+      layout_(ports.Keyboard) {
     SetBorderIcons(true, false);
     SetIcon(IDI_PROGRAM);
     // The system window exists from here on, hidden, at its first position:
@@ -49,6 +51,9 @@ void TForm1::CreateControls() {
     keylist.SetFixedCols(1);
     keylist.SetFixedColor(GetSysColor(COLOR_WINDOW));
     keylist.OnSetEditText = [this](int col, int row, const std::string& text) { keylistSetEditText(col, row, text); };
+    keylist.OnKeyDown = [this](WORD& key) { keylistKeyDown(key); };
+    keylist.OnContextPopup = [this](int col, int row, POINT screen) { keylistContextPopup(col, row, screen); };
+    PopupMenu2.AddItem(Recordkeys1, "Record keys...\tF3");
 
     DisRepeat.Create(*this, 8, 208, 113, 17, "Disable key-repeat");
     Label3.Create(*this, 152, 208, "Repeat count/s");
@@ -145,6 +150,26 @@ void TForm1::progsClick() { Engine.Profiles().SelectProfile(progs.ItemIndex()); 
 
 void TForm1::keylistSetEditText(int col, int row, const std::string& text) {
     if (col == 1 && row >= 0 && row < ButtonCount) Engine.Profiles().SetProfileKey(static_cast<ButtonIndex>(row), text);
+}
+
+void TForm1::keylistKeyDown(WORD& key) {
+    const bool modifiers = GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
+    if (key == VK_F3 && !modifiers) {
+        key = 0;
+        Recordkeys1Click();
+    }
+}
+
+void TForm1::keylistContextPopup(int /*col*/, int /*row*/, POINT screen) {
+    if (PopupMenu2.Track(Handle(), screen) == Recordkeys1) Recordkeys1Click();
+}
+
+void TForm1::Recordkeys1Click() {
+    const int row = keylist.Row();
+    if (keylist.Col() != 1 || row < 0 || row >= ButtonCount) return;
+    TRecordForm recording(layout_, ButtonName(static_cast<ButtonIndex>(row)), this);
+    // Stored as typing into the cell would: the profile to edit gets it.
+    if (ShowOverMainWindow(recording) == ModalResultOk) keylist.EditCell(1, row, recording.Notation());
 }
 
 void TForm1::AddButClick() {
