@@ -184,6 +184,21 @@ void User::Type(const std::string& text) const {
     Settle();
 }
 
+void User::XServerKeys(const std::string& xdotoolArguments) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::string command = "xdotool " + xdotoolArguments;
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    if (!CreateProcessA("Z:\\usr\\bin\\xdotool", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        throw ScriptFailure("xdotool did not start");
+    }
+    if (process.hProcess) CloseHandle(process.hProcess);
+    if (process.hThread) CloseHandle(process.hThread);
+}
+
 void User::WaitUntil(const std::function<bool()>& condition, const std::string& what, int milliseconds) const {
     if (!WaitFor(condition, static_cast<DWORD>(milliseconds))) throw ScriptFailure("timed out waiting for " + what);
 }

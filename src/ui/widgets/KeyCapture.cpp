@@ -49,6 +49,8 @@ void KeyCapture::Create(Form& form, int left, int top, int width, int height) {
 void KeyCapture::Show(const std::string& text) {
     if (text == shown_) return;
     shown_ = text;
+    // Also the window's text, which other programs (and tests) can read.
+    SetWindowTextA(Handle(), text.c_str());
     InvalidateRect(Handle(), nullptr, FALSE);
 }
 

@@ -25,7 +25,8 @@ public:
 
     void Create(Form& form, int left, int top, int width, int height);
 
-    // The text shown; Hint stands in while it is empty.
+    // The text shown, also as the window's text; the hint stands in while
+    // it is empty.
     void Show(const std::string& text);
     const std::string& Shown() const { return shown_; }
     void SetHint(const std::string& hint);
