@@ -1,7 +1,6 @@
 // The controls as the main window will use them: the spin edit's text and
 // change events, the string grid's selection, edit, key and context menu
-// events, the list box's
-// click event, bitmap button pictures and tooltips.
+// events, the list box's click event, bitmap button pictures and tooltips.
 #include <windows.h>
 
 #include <gtest/gtest.h>
