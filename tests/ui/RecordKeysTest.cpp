@@ -17,12 +17,12 @@
 
 namespace {
 
-// One step of the user: xdotool's arguments, then the recording and the
-// line under it.
+// One step of the user: xdotool's arguments, what they add to the
+// recording, and whether the line under it says a key was not recorded.
 struct Step {
     const char* keys;
-    const char* notation;
-    bool noted = false;  // the line says a key was not recorded
+    const char* added;
+    bool noted = false;
 };
 
 std::string Shown(const User& user, const TRecordForm& form) {
@@ -38,24 +38,32 @@ std::string NoteLine(const User& user, const TRecordForm& form) {
 void PlaySteps(const User& user, const TRecordForm& form, const std::vector<Step>& steps) {
     if (!WaitForForeground(form.Handle()) || user.Focus() != form.Keys.Handle())
         throw ScriptFailure("the recording is not in front with the focus");
+    std::string notation = Shown(user, form);
     for (const Step& step : steps) {
+        notation += step.added;
         User::XServerKeys(step.keys);
         user.WaitUntil(
             [&] {
-                return Shown(user, form) == step.notation &&
-                       NoteLine(user, form).find("not recorded") != std::string::npos == step.noted;
+                return Shown(user, form) == notation &&
+                       (NoteLine(user, form).find("not recorded") != std::string::npos) == step.noted;
             },
-            std::string("\"") + step.keys + "\" to give " + step.notation);
+            std::string("\"") + step.keys + "\" to give " + notation);
         EXPECT_TRUE(IsWindowVisible(form.Handle())) << step.keys;
         EXPECT_EQ(user.Ui().Get<int>([&] { return form.ModalResult(); }), ModalResultNone) << step.keys;
     }
 }
 
-// A window in front that owns the dialog, as the main window does. Under
-// Wine, X key events for a dialog shown right after the process's only
-// window hid were lost (docs/PLATFORM-NOTES.md).
+// A window in front that owns the dialog, as the main window does, settled
+// there before the dialog shows: under Wine, X key events for a dialog shown
+// while its owner was still coming to the front were lost
+// (docs/PLATFORM-NOTES.md).
 struct Owner : Form {
-    Owner() : Form(FormFrame::Sizeable, "Owner", 200, 100) { Show(); }
+    Owner() : Form(FormFrame::Sizeable, "Owner", 200, 100) {
+        SetPosition(400, 300);
+        Show();
+        SetForegroundWindow(Handle());
+        PumpUntil([this] { return GetForegroundWindow() == Handle() && !InputOrPostedMessagesWaiting(); });
+    }
 };
 
 }  // namespace
@@ -70,20 +78,21 @@ TEST(RecordKeys, KeysFromTheXServerBecomeTheNotationAndNoneActsOnTheDialog) {
         PlaySteps(user, form,
                   {
                       {"type Hello", "Hello"},
-                      {"key ctrl+s", "Hello_CTRLDN_s_CTRLUP_"},
+                      {"key ctrl+s", "_CTRLDN_s_CTRLUP_"},
                       // Neither closes the dialog nor presses a button.
-                      {"key alt+F4", "Hello_CTRLDN_s_CTRLUP__ALTDN__F4__ALTUP_"},
-                      {"key Return Escape", "Hello_CTRLDN_s_CTRLUP__ALTDN__F4__ALTUP__ENTER__ESC_"},
+                      {"key alt+F4", "_ALTDN__F4__ALTUP_"},
+                      {"key Return Escape", "_ENTER__ESC_"},
+                      // The dialog's other keys, and Alt with the first
+                      // letters of its buttons.
+                      {"key Tab shift+Tab Left", "_TAB__SHDN__TAB__SHUP__LEFT_"},
+                      {"key alt+o alt+c", "_ALTDN_o_ALTUP__ALTDN_c_ALTUP_"},
                       // The window menu neither.
-                      {"key F10", "Hello_CTRLDN_s_CTRLUP__ALTDN__F4__ALTUP__ENTER__ESC__F10_"},
+                      {"key F10", "_F10_"},
                       // Kept from the system by the hook, and handed on in
                       // their place.
-                      {"keydown alt key Tab key Tab keyup alt",
-                       "Hello_CTRLDN_s_CTRLUP__ALTDN__F4__ALTUP__ENTER__ESC__F10__ALTDN__TAB__TAB__ALTUP_"},
-                      {"key super", "Hello_CTRLDN_s_CTRLUP__ALTDN__F4__ALTUP__ENTER__ESC__F10__ALTDN__TAB__TAB__ALTUP_",
-                       true},
-                      {"key shift+space", "Hello_CTRLDN_s_CTRLUP__ALTDN__F4__ALTUP__ENTER__ESC__F10__ALTDN__TAB__TAB__ALTUP_"
-                                          "_SHDN_ _SHUP_"},
+                      {"keydown alt key Tab key Tab keyup alt", "_ALTDN__TAB__TAB__ALTUP_"},
+                      {"key super", "", true},
+                      {"key shift+space", "_SHDN_ _SHUP_"},
                   });
         Screenshot("TRecordForm-recorded");
 
@@ -128,8 +137,8 @@ TEST(RecordKeysGermanKeymap, CharactersAsTheLayoutTypesThem) {
                       // Held until the character is in: Wine translates a key
                       // with the AltGr state of the X server's last event.
                       {"keydown ISO_Level3_Shift key q", "@"},
-                      {"keyup ISO_Level3_Shift key dead_circumflex e", "@\xEA"},
-                      {"type Zy", "@\xEAZy"},
+                      {"keyup ISO_Level3_Shift key dead_circumflex e", "\xEA"},
+                      {"type Zy", "Zy"},
                   });
         user.ClickOn(form.BitBtn1.Handle());
     });
