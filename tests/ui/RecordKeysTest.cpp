@@ -1,8 +1,9 @@
 // The "Record keys" dialog with the Win32 keyboard layout, driven by real X
 // key events (xdotool on the tests' display): what each key adds to the
 // recording, keys that the dialog, its frame or the system would act on
-// (Enter, Escape, Alt+F4, F10, Alt+Tab, the Windows key) recorded or noted
-// and none of them acting, the buttons for the mouse, and a German keymap.
+// (Enter, Escape, Tab, Alt+F4, F10, Alt+Tab, Ctrl+Esc, Alt+Esc, the Windows
+// key, Print Screen) recorded or noted and none of them acting, the buttons
+// for the mouse, and a German keymap.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -91,8 +92,10 @@ TEST(RecordKeys, KeysFromTheXServerBecomeTheNotationAndNoneActsOnTheDialog) {
                       // Kept from the system by the hook, and handed on in
                       // their place.
                       {"keydown alt key Tab key Tab keyup alt", "_ALTDN__TAB__TAB__ALTUP_"},
+                      {"key ctrl+Escape alt+Escape", "_CTRLDN__ESC__CTRLUP__ALTDN__ESC__ALTUP_"},
                       {"key super", "", true},
                       {"key shift+space", "_SHDN_ _SHUP_"},
+                      {"key Print", "", true},
                   });
         Screenshot("TRecordForm-recorded");
 

@@ -43,10 +43,6 @@ public:
     // The last key was a dead key: its character comes with the next one.
     std::function<void()> OnDeadKey;
 
-    // The system's keys as the hook decides them (for tests): whether it keeps
-    // a key press from the system, with the modifiers then down.
-    static bool SystemTakes(std::uint8_t key, bool altDown, bool ctrlDown);
-
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -59,6 +55,9 @@ private:
         LPARAM Info;
     };
 
+    // Whether the system takes a key press before any window sees it, with
+    // these modifiers down.
+    static bool SystemTakes(std::uint8_t key, bool altDown, bool ctrlDown);
     static LRESULT CALLBACK HookProcedure(int code, WPARAM wParam, LPARAM lParam);
     bool Hooked(const void* event);
     void StartHook();
