@@ -146,6 +146,23 @@ TEST_F(EngineTest, TicksDuringTypingReadTheReceiverAsEverAndTheirPressesWait) {
     EXPECT_EQ(engine.Poll().RepeatCounter, 3);
 }
 
+TEST_F(EngineTest, AfterTheEndNothingMoreIsTyped) {
+    files.Files[Path] = TwoProfiles;
+    engine.Start();
+    desktop.Caption = "Music Player - track 3";
+    // A held button whose presses wait while the first copy is typed; the
+    // user ends the program (the tray's "Unload") in the middle of it.
+    for (int tick = 0; tick < 10; ++tick) receiver.Readings.push_back({1, TvFmReady | 0x40});
+    int yields = 0;
+    keyboard.OnYield = [&] {
+        if (!receiver.Readings.empty()) engine.Tick(false);
+        if (++yields == 1) engine.Stop();
+    };
+    while (!receiver.Readings.empty()) engine.Tick(false);
+    // The copy being typed is finished; the waiting ones and later ones are not.
+    EXPECT_EQ(Typed(), "p0");
+}
+
 TEST_F(EngineTest, TheRunDialogsTableIsWhatPressesAndTheSaveUse) {
     engine.Start();
     // What the dialog writes into the table counts at the very next press.
