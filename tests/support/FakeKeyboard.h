@@ -45,6 +45,18 @@ public:
     }
     void SetDeadKey(std::uint16_t key) { Typed[key] = KeyTypesDeadKey; }
 
+    // The letters (in lower case) and digits whose keys went down so far.
+    std::string PressedLettersAndDigits() const {
+        std::string text;
+        for (const std::string& event : Events) {
+            if (event.rfind("down ", 0) != 0) continue;
+            const int key = std::stoi(event.substr(5));
+            if (key >= 'A' && key <= 'Z') text += static_cast<char>(key - 'A' + 'a');
+            if (key >= '0' && key <= '9') text += static_cast<char>(key);
+        }
+        return text;
+    }
+
     std::uint16_t KeyForCharacter(std::uint8_t character) override { return Layout[character]; }
     std::uint32_t ScanCodeForKey(std::uint8_t virtualKey) override { return ScanCodes[virtualKey]; }
     int CharacterOfKey(std::uint8_t virtualKey, bool shift, bool capsLock) override {

@@ -52,17 +52,8 @@ protected:
     FakeProfileView view;
     RemoteEngine engine{EnginePorts{receiver, keyboard, desktop, files, Folder}, view};
 
-    // The letters typed so far, from the key presses.
-    std::string Typed() const {
-        std::string text;
-        for (const std::string& event : keyboard.Events)
-            if (event.rfind("down ", 0) == 0) {
-                const int key = std::stoi(event.substr(5));
-                if (key >= 'A' && key <= 'Z') text += static_cast<char>(key - 'A' + 'a');
-                if (key >= '0' && key <= '9') text += static_cast<char>(key);
-            }
-        return text;
-    }
+    // The letters and digits typed so far.
+    std::string Typed() const { return keyboard.PressedLettersAndDigits(); }
     // One press of a ready-flag code, then the tick that finds the button
     // released.
     void Press(std::int32_t code) {
