@@ -9,6 +9,7 @@
 #include "ui/Unit4.h"
 #include "ui/prgname.h"
 #include "ui/widgets/Application.h"
+#include "win32/SingleInstance.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ TForm1::TForm1(const EnginePorts& ports, MessageLoop& loop)
     // The system window exists from here on, hidden, at its first position:
     // it receives the end-of-session query whether or not it was ever shown.
     SetBounds(FirstLeft, FirstTop, FixedWidth, FixedHeight);
-    OnClose = [this] { FormClose(); };
+    OnClose = [this] { return FormClose(); };
     CreateControls();
     FormActivate();
 }
@@ -128,6 +129,11 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYENDSESSION:
         return QueryEndSession();
     default:
+        // A second start of the program asks this one to show itself.
+        if (message == ShowMainWindowMessage()) {
+            ShowMainWindow();
+            return 0;
+        }
         break;
     }
     return Form::HandleMessage(message, wParam, lParam);
@@ -139,6 +145,7 @@ LRESULT TForm1::QueryEndSession() {
     if (const std::optional<std::string> failure = Engine.EndSession(Repeat())) {
         Application::ShowErrorMessage(*failure);
     } else {
+        Engine.Stop();
         loop_.Quit();
     }
     return TRUE;
@@ -232,10 +239,27 @@ void TForm1::FormResize() {
     }
 }
 
-void TForm1::FormClose() {
-    // Only a good save ends the program; a failed one leaves the close.
-    Engine.Save(Repeat());
+bool TForm1::FormClose() {
+    try {
+        Engine.Save(Repeat());
+    } catch (const std::exception& error) {
+        // The program goes on with everything in memory, to be closed again
+        // once the cause is gone. A cause that cannot go away (a folder that
+        // cannot be written) must not keep it from ever ending: the user may
+        // end it without saving. Enter, Escape and the box's Close button
+        // keep it running.
+        const std::string text =
+            ErrorBoxText(error.what()) +
+            "\n\nYour changes stay in memory while the program runs. Choose Cancel to keep it running "
+            "and close it again once the cause is gone, or OK to end it without saving them.";
+        if (MessageBoxA(Handle(), text.c_str(), Application::Title().c_str(),
+                        MB_OKCANCEL | MB_ICONERROR | MB_DEFBUTTON2 | MB_TASKMODAL) != IDOK) {
+            return false;
+        }
+    }
+    Engine.Stop();
     loop_.Quit();
+    return true;
 }
 
 void TForm1::AddProfileEntry(const std::string& name) { progs.Add(name); }

@@ -95,7 +95,9 @@ public:
     void CoolTrayIcon1RightButton(POINT screen);
     void Exit1Click();
     void FormResize();
-    void FormClose();
+    // The close: saves. After a refused save the user chooses between
+    // ending without saving and going on; false keeps the program running.
+    bool FormClose();
 
     // The tray icon's operation that brings the main window back: visible,
     // in the normal state, where it was.

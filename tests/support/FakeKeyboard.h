@@ -46,6 +46,18 @@ public:
     }
     void SetDeadKey(std::uint16_t key) { Typed[key] = KeyTypesDeadKey; }
 
+    // The letters (in lower case) and digits whose keys went down so far.
+    std::string PressedLettersAndDigits() const {
+        std::string text;
+        for (const std::string& event : Events) {
+            if (event.rfind("down ", 0) != 0) continue;
+            const int key = std::stoi(event.substr(5));
+            if (key >= 'A' && key <= 'Z') text += static_cast<char>(key - 'A' + 'a');
+            if (key >= '0' && key <= '9') text += static_cast<char>(key);
+        }
+        return text;
+    }
+
     std::uint16_t KeyForCharacter(std::uint8_t character) override { return Layout[character]; }
     // What the key types without Shift, capitals for the letter keys.
     std::uint8_t PlainCharacterOfKey(std::uint8_t virtualKey) override {

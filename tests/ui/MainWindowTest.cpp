@@ -550,8 +550,9 @@ TEST(MainWindow, DialogsArePlacedOverTheMainWindow) {
 }
 
 TEST(MainWindow, EveryWayOutSavesAndAFailedSaveKeepsTheProgramRunning) {
-    // The Close button: a failed save shows the error box and the program
-    // goes on; once the fault is gone, the next close saves and ends it.
+    // The Close button: a failed save shows the error box, and with its
+    // Cancel the program goes on; once the fault is gone, the next close
+    // saves and ends it.
     {
         Program rig(TwoProfiles);
         TForm1& form = rig.Start();
@@ -561,7 +562,7 @@ TEST(MainWindow, EveryWayOutSavesAndAFailedSaveKeepsTheProgramRunning) {
         bool endedAfterFailure = true;
         RunWhileShown([&](User& user) {
             PostMessageA(form.Handle(), WM_CLOSE, 0, 0);
-            box = ReadAndCloseErrorBox(user);
+            box = ReadAndCloseErrorBox(user, GetCurrentProcessId(), "Cancel");
             endedAfterFailure = rig.Ended(user);
             EXPECT_TRUE(IsWindowVisible(form.Handle()));
             user.Ui().Call([&] { rig.files.FailReplaceWith = {}; });

@@ -119,8 +119,10 @@ struct ErrorBox {
     std::string text;
     bool errorIcon = false;  // the system's error icon (known only in this process)
 };
-// Waits for the message box of a process, reads it and clicks its button.
-ErrorBox ReadAndCloseErrorBox(const User& user, DWORD processId = GetCurrentProcessId());
+// Waits for the message box of a process, reads it and clicks its button,
+// or the button captioned `button` when it has several.
+ErrorBox ReadAndCloseErrorBox(const User& user, DWORD processId = GetCurrentProcessId(),
+                              const std::string& button = "");
 
 // The first window of a class below parent, at any depth.
 HWND FindDescendant(HWND parent, const char* className);
