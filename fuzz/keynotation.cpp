@@ -3,14 +3,22 @@
 // with the slow transcription on short inputs, and the synthesiser must send
 // every step with at most four events and one yield each (a double-byte
 // character being one step of two bytes).
+//
+// The same bytes, read as a user's key presses on a United States layout,
+// are recorded; the recording, expanded and typed by the fake keyboard, must
+// press the same keys with the same modifiers down, give the same characters,
+// and leave no modifier down.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "keys/KeyNotation.h"
+#include "keys/KeyRecorder.h"
 #include "keys/Sendkey2.h"
+#include "support/FakeKeyboard.h"
 #include "support/SlowExpandKeyTokens.h"
 
 namespace {
@@ -26,6 +34,7 @@ public:
         if (character % 11 == 0) return 0xFFFF;
         return static_cast<std::uint16_t>(shiftStates[character % 7] | character);
     }
+    std::uint8_t PlainCharacterOfKey(std::uint8_t virtualKey) override { return virtualKey; }
     std::uint32_t ScanCodeForKey(std::uint8_t virtualKey) override { return virtualKey * 3u; }
     int CharacterOfKey(std::uint8_t virtualKey, bool shift, bool capsLock) override {
         switch ((virtualKey + (shift ? 3 : 0) + (capsLock ? 1 : 0)) % 5) {
@@ -61,6 +70,191 @@ std::string_view TokenName(std::uint8_t keyCode) {
     std::abort();
 }
 
+// One press of a key that is not a modifier, with the modifiers down then.
+struct Press {
+    std::uint8_t Key;
+    bool Shift, Ctrl, Alt;
+    bool operator==(const Press&) const = default;
+};
+
+constexpr std::uint8_t ShiftKey = 16, CtrlKey = 17, AltKey = 18;
+
+// Keys of a United States keyboard: those that type a character, those the
+// notation has tokens for, and some it cannot write (Windows key, Volume Up,
+// the keypad's 5 without Num Lock).
+constexpr std::uint8_t CharacterKeys[] = {
+    'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P', 'Q', 'R', 'S', 'T',
+    'U', 'V', 'W', 'X', 'Y', 'Z', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', ' ',
+    0xBA, 0xBB, 0xBC, 0xBD, 0xBE, 0xBF, 0xC0, 0xDB, 0xDC, 0xDD, 0xDE};
+constexpr std::uint8_t TokenKeys[] = {8,   9,   13,  27,  112, 113, 114, 115, 116, 117, 118, 119, 120,
+                                      121, 122, 123, 33,  34,  35,  36,  37,  38,  39,  40,  45,  46};
+constexpr std::uint8_t UnwritableKeys[] = {91, 0xAF, 12};
+
+// What a window learns of a key pressed with these modifiers on a United
+// States layout: the character WM_CHAR (or WM_SYSCHAR) brings, if any.
+std::string CharactersOf(FakeKeyboard& layout, std::uint8_t key, bool shift, bool ctrl, bool alt) {
+    if (ctrl && alt) return {};  // no AltGr on this layout
+    if (ctrl) {
+        if (key >= 'A' && key <= 'Z') return std::string(1, static_cast<char>(key - 'A' + 1));
+        switch (key) {
+        case 0xDB: return "\x1b";
+        case 0xDC: return "\x1c";
+        case 0xDD: return "\x1d";
+        case ' ': return " ";
+        case 13: return "\n";
+        case 8: return "\x7f";
+        case '2': return shift ? std::string(1, '\0') : std::string();
+        case '6': return shift ? "\x1e" : "";
+        case 0xBD: return shift ? "\x1f" : "";
+        default: return {};
+        }
+    }
+    switch (key) {
+    case 8: case 9: case 13: case 27: return std::string(1, static_cast<char>(key));
+    default: break;
+    }
+    const int character = layout.CharacterOfKey(key, shift, false);
+    return character > 0 ? std::string(1, static_cast<char>(character)) : std::string();
+}
+
+bool Writable(std::uint8_t key) {
+    for (const std::uint8_t unwritable : UnwritableKeys)
+        if (key == unwritable) return false;
+    return true;
+}
+
+// The user: presses and releases keys, the recorder learns of them as a window
+// would, and the presses and characters are noted.
+class User {
+public:
+    explicit User(KeyRecorder& recorder) : recorder_(recorder) {}
+
+    void Modifier(int which, bool press, bool leftKey) {
+        const std::uint8_t key = leftKey ? static_cast<std::uint8_t>(160 + 2 * which) : static_cast<std::uint8_t>(16 + which);
+        if (press) {
+            down_[which] = true;  // a second press is the key repeating
+            recorder_.KeyDown(key);
+        } else if (down_[which]) {
+            down_[which] = false;
+            recorder_.KeyUp(key);
+        }
+    }
+    void KeyDown(std::uint8_t key) {
+        recorder_.KeyDown(key);
+        const std::string characters = CharactersOf(layout_, key, down_[0], down_[1], down_[2]);
+        if (!characters.empty()) recorder_.Character(characters);
+        if (Writable(key)) {
+            Presses.push_back({key, down_[0], down_[1], down_[2]});
+            Characters += characters;
+        }
+    }
+    void KeyUp(std::uint8_t key) { recorder_.KeyUp(key); }
+    void ReleaseModifiers() {
+        for (int which = 0; which < 3; ++which) Modifier(which, false, false);
+    }
+
+    std::vector<Press> Presses;
+    std::string Characters;
+
+private:
+    KeyRecorder& recorder_;
+    FakeKeyboard layout_;
+    bool down_[3] = {};
+};
+
+// Plays the user's script: one byte each for a modifier pressed or released,
+// a key tapped, a key pressed and held (again: it repeats), the oldest held
+// key released.
+void PlayUser(User& user, KeyRecorder& recorder, const std::uint8_t* data, std::size_t size) {
+    constexpr std::size_t Characters = sizeof CharacterKeys, Tokens = sizeof TokenKeys, Unwritable = sizeof UnwritableKeys;
+    std::vector<std::uint8_t> held;
+    for (std::size_t at = 0; at < size; ++at) {
+        const std::uint8_t byte = data[at];
+        std::size_t op = byte & 0x7F;
+        if (op < 6) {
+            user.Modifier(static_cast<int>(op / 2), op % 2 == 0, (byte & 0x80) != 0);
+            continue;
+        }
+        op -= 6;
+        std::uint8_t key = 0;
+        bool hold = false;
+        if (op < Characters) {
+            key = CharacterKeys[op];
+        } else if ((op -= Characters) < Tokens) {
+            key = TokenKeys[op];
+        } else if ((op -= Tokens) < Unwritable) {
+            key = UnwritableKeys[op];
+        } else if ((op -= Unwritable) < Characters) {
+            key = CharacterKeys[op];
+            hold = true;
+        } else {
+            if (!held.empty()) {
+                user.KeyUp(held.front());
+                held.erase(held.begin());
+            }
+            continue;
+        }
+        user.KeyDown(key);
+        if (hold) {
+            held.push_back(key);
+            continue;
+        }
+        user.KeyUp(key);
+        // Left out, and the recorder says so.
+        if (!Writable(key) && recorder.LastNote() != RecordingNote::KeyNotRecordable) std::abort();
+    }
+    for (const std::uint8_t key : held) user.KeyUp(key);
+}
+
+// What typing the recording back does, as a United States layout makes of
+// the keyboard's events.
+struct TypedBack {
+    std::vector<Press> Presses;
+    std::string Characters;
+    bool ModifierLeftDown = false;
+};
+
+TypedBack TypeBack(const std::string& notation) {
+    FakeKeyboard keyboard;
+    SendKeySequence(keyboard, ExpandKeyTokens(notation));
+    TypedBack typed;
+    bool down[3] = {};
+    for (const std::string& event : keyboard.Events) {
+        const std::size_t blank = event.find(' ');
+        const std::string kind = event.substr(0, blank);
+        if (kind == "yield") continue;
+        const int value = std::atoi(event.c_str() + blank + 1);
+        if (kind == "char") {
+            typed.Characters += static_cast<char>(value);
+            continue;
+        }
+        const auto key = static_cast<std::uint8_t>(value);
+        if (key >= ShiftKey && key <= AltKey) {
+            down[key - ShiftKey] = kind == "down";
+        } else if (kind == "down") {
+            typed.Presses.push_back({key, down[0], down[1], down[2]});
+            typed.Characters += CharactersOf(keyboard, key, down[0], down[1], down[2]);
+        }
+    }
+    typed.ModifierLeftDown = down[0] || down[1] || down[2];
+    return typed;
+}
+
+void CheckRecording(const std::uint8_t* data, std::size_t size) {
+    FakeKeyboard layout;
+    KeyRecorder recorder(layout);
+    User user(recorder);
+    PlayUser(user, recorder, data, size);
+    // OK clicked with modifiers still down, or every key let go first.
+    if (size % 2 == 0) {
+        recorder.ReleaseHeld();
+    } else {
+        user.ReleaseModifiers();
+    }
+    const TypedBack typed = TypeBack(recorder.Notation());
+    if (typed.Presses != user.Presses || typed.Characters != user.Characters || typed.ModifierLeftDown) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -88,5 +282,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (step.Kind == KeyStepKind::Text && step.Value >= 0x80 && keyboard.IsLeadByte(step.Value)) ++leadBytes;
         if (keyboard.yields + leadBytes < expanded.size()) std::abort();
     }
+
+    CheckRecording(data, size);
     return 0;
 }

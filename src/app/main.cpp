@@ -5,12 +5,21 @@
 #include "ui/Unit1.h"
 #include "ui/widgets/Application.h"
 #include "win32/ComApartment.h"
+#include "win32/SingleInstance.h"
 #include "win32/Win32Desktop.h"
 #include "win32/Win32Keyboard.h"
 #include "win32/Win32ReceiverLibrary.h"
 #include "win32/Win32SettingsFile.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // One program per session: a second start shows the running one's main
+    // window, as a click on its tray icon does, and ends before it touches
+    // the receiver or remote.ini.
+    SingleInstance instance("Local\\TelvoRemote");
+    if (!instance.First()) {
+        instance.ShowFirst(10000);
+        return 0;
+    }
     // The shell's launches want COM on this, the UI thread.
     ComApartment com;
     try {
@@ -23,6 +32,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         TelvoRemote program(EnginePorts{receiver, keyboard, desktop, files, ExecutableFolder()});
         // Programs that the remote launches are owned by the main window.
         desktop.SetOwner(program.Form1->Handle());
+        instance.SetMainWindow(program.Form1->Handle());
         return program.Run();
     } catch (...) {
         // Only a failed start-up ends here (no window could be made).

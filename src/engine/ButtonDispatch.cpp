@@ -9,7 +9,13 @@ ButtonDispatch::ButtonDispatch(ProfileList& profiles, const ApplicationTable& ap
                                KeyboardPort& keyboard)
     : profiles_(profiles), applications_(applications), desktop_(desktop), keyboard_(keyboard) {}
 
+void ButtonDispatch::Stop() {
+    stopped_ = true;
+    waitingCount_ = 0;
+}
+
 void ButtonDispatch::DispatchCode(std::uint8_t code, ReceiverInterface receiverMode) {
+    if (stopped_) return;
     if (carryingOut_) {
         // Typing lets messages run, so a poll tick can land here in the middle
         // of a sequence: the press waits, never types inside it.
@@ -30,7 +36,7 @@ void ButtonDispatch::DispatchCode(std::uint8_t code, ReceiverInterface receiverM
     } done{*this};
     carryingOut_ = true;
     CarryOut(Press{code, receiverMode});
-    while (waitingCount_ > 0) {
+    while (waitingCount_ > 0 && !stopped_) {
         const Press next = waiting_[firstWaiting_];
         firstWaiting_ = (firstWaiting_ + 1) % MaxWaitingPresses;
         --waitingCount_;

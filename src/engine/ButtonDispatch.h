@@ -28,6 +28,10 @@ public:
 
     static constexpr std::size_t MaxWaitingPresses = 8;
 
+    // The program is ending: presses that wait are dropped, and no press is
+    // carried out any more (the sequence being typed, if any, is finished).
+    void Stop();
+
     // The caption that the last profile follow saw; empty at start.
     std::string LastCaption;
 
@@ -45,6 +49,7 @@ private:
     std::size_t firstWaiting_ = 0;
     std::size_t waitingCount_ = 0;
     bool carryingOut_ = false;
+    bool stopped_ = false;
 
     ProfileList& profiles_;
     const ApplicationTable& applications_;

@@ -32,3 +32,5 @@ std::optional<std::string> RemoteEngine::EndSession(const RepeatSettings& repeat
         return std::string(error.what());
     }
 }
+
+void RemoteEngine::Stop() { dispatch_.Stop(); }

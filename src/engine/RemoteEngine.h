@@ -65,6 +65,11 @@ public:
     // session ends whatever happens, so a failure is returned (its message)
     // instead of thrown, for the window to show.
     std::optional<std::string> EndSession(const RepeatSettings& repeat);
+    // The program ends (after a save, or without one when the user chose so):
+    // presses waiting for the sequence being typed are dropped, and no later
+    // press is carried out, so nothing more is typed into the user's programs
+    // once they asked the program to end.
+    void Stop();
 
     ProfileList& Profiles() { return profiles_; }
     ApplicationTable& Applications() { return applications_; }

@@ -107,16 +107,16 @@ void KeyRecorder::KeyUp(std::uint8_t virtualKey) {
     if (written) Append({{UnitKind::Key, static_cast<std::uint8_t>(PressCode(modifier) + 1)}});
 }
 
+void KeyRecorder::ReleaseHeld() {
+    while (!held_.empty()) KeyUp(held_.back().VirtualKey);
+}
+
 void KeyRecorder::DeadKey() { pendingDead_ = pendingKey_ >= 0; }
 
 void KeyRecorder::Character(std::string_view ansi) {
     if (pendingKey_ < 0) {
         // Text that came without a key of its own (an input method): as text.
-        if (Printable(ansi) && !CtrlOrAltHeld()) {
-            std::vector<Unit> text;
-            for (const char c : ansi) text.push_back({UnitKind::Text, static_cast<std::uint8_t>(c)});
-            Append(text);
-        }
+        if (Printable(ansi) && !CtrlOrAltHeld()) AppendText(ansi);
         return;
     }
     const auto key = static_cast<std::uint8_t>(pendingKey_);
@@ -125,16 +125,36 @@ void KeyRecorder::Character(std::string_view ansi) {
     // AltGr is Ctrl and Alt together: a character it types is text.
     const bool altGrCharacter = Held(CtrlKey) && Held(AltKey) && Printable(ansi);
     if (CtrlOrAltHeld() && !altGrCharacter) {
-        PressKey(key);
+        if (!PressKey(key)) note_ = RecordingNote::KeyNotRecordable;
         return;
     }
     if (!Printable(ansi)) {
         note_ = RecordingNote::KeyNotRecordable;
         return;
     }
+    if (!altGrCharacter && Held(ShiftKey) && ShiftNeedsTokens(key, ansi) && PressKey(key)) return;
+    AppendText(ansi);
+}
+
+void KeyRecorder::AppendText(std::string_view ansi) {
     std::vector<Unit> text;
     for (const char c : ansi) text.push_back({UnitKind::Text, static_cast<std::uint8_t>(c)});
     Append(text);
+}
+
+// A character typed with Shift held is text when the synthesiser adds Shift to
+// it by itself. The key needs Shift tokens instead when it types the same
+// character without Shift (Shift+Space), and under a Shift that tokens hold
+// already, where the synthesiser adds nothing and a key written as its plain
+// character types with whatever the tokens hold. A character the layout
+// composed (after a dead key) stays text.
+bool KeyRecorder::ShiftNeedsTokens(std::uint8_t virtualKey, std::string_view ansi) {
+    if (ansi.size() != 1) return false;
+    const std::uint16_t key = layout_.KeyForCharacter(static_cast<std::uint8_t>(ansi.front()));
+    if (key == virtualKey) return true;
+    const bool shiftWritten = std::any_of(held_.begin(), held_.end(),
+                                          [](const HeldModifier& m) { return m.VirtualKey == ShiftKey && m.Written; });
+    return shiftWritten && key == (ShiftStateShift << 8 | virtualKey);
 }
 
 void KeyRecorder::ResolvePendingKey() {
@@ -148,25 +168,20 @@ void KeyRecorder::ResolvePendingKey() {
     }
     // A key that typed nothing: with Ctrl or Alt it is a combination (Ctrl+1),
     // otherwise there is nothing to write for it.
-    if (CtrlOrAltHeld()) {
-        PressKey(key);
-    } else {
-        note_ = RecordingNote::KeyNotRecordable;
-    }
+    if (!CtrlOrAltHeld() || !PressKey(key)) note_ = RecordingNote::KeyNotRecordable;
 }
 
-// A key pressed with Ctrl or Alt: the modifiers' press tokens and the key's
-// plain character, which the synthesiser types as that key while a token
-// holds a modifier.
-void KeyRecorder::PressKey(std::uint8_t virtualKey) {
+// A key pressed with modifiers: their press tokens and the key's plain
+// character, which the synthesiser types as that key, with nothing added,
+// while tokens hold the modifiers. False, and nothing written, when the
+// layout has no plain character that types back as this key.
+bool KeyRecorder::PressKey(std::uint8_t virtualKey) {
     std::uint8_t plain = layout_.PlainCharacterOfKey(virtualKey);
-    if (plain == 0) {
-        note_ = RecordingNote::KeyNotRecordable;
-        return;
-    }
     if (plain >= 'A' && plain <= 'Z') plain = static_cast<std::uint8_t>(plain - 'A' + 'a');
+    if (plain < 32 || plain == 127 || layout_.KeyForCharacter(plain) != virtualKey) return false;
     WriteHeldModifiers();
     Append({{UnitKind::KeyText, plain}});
+    return true;
 }
 
 void KeyRecorder::WriteHeldModifiers() {

@@ -11,17 +11,7 @@
 #include <string_view>
 #include <vector>
 
-// What the recorder asks of the keyboard layout in use.
-class KeyLayout {
-public:
-    virtual ~KeyLayout() = default;
-    // VkKeyScanA(character): low byte the virtual key, high byte the shift
-    // state (1 Shift, 2 Ctrl, 4 Alt); 0xFFFF when no key types it.
-    virtual std::uint16_t KeyForCharacter(std::uint8_t character) = 0;
-    // The character a key types with no modifier held (MapVirtualKeyA(vk,
-    // MAPVK_VK_TO_CHAR)), 0 when it types none.
-    virtual std::uint8_t PlainCharacterOfKey(std::uint8_t virtualKey) = 0;
-};
+#include "keys/KeyboardPort.h"
 
 // Why the most recent key was not recorded.
 enum class RecordingNote : std::uint8_t {
@@ -39,10 +29,16 @@ public:
     void KeyDown(std::uint8_t virtualKey);
     void KeyUp(std::uint8_t virtualKey);
     // The character the last key press typed, after any dead key, as ANSI
-    // text (two bytes for a double-byte character).
+    // text (two bytes for a double-byte character; empty for a character the
+    // ANSI code page does not have).
     void Character(std::string_view ansi);
     // The last key press was a dead key: its character comes with the next.
     void DeadKey();
+
+    // Lets go of every modifier still held, as if released in the reverse
+    // order of their presses: a recording taken while the user still holds
+    // one ends with its release, so typing it back leaves nothing down.
+    void ReleaseHeld();
 
     const std::string& Notation() const { return notation_; }
     RecordingNote LastNote() const { return note_; }
@@ -65,7 +61,9 @@ private:
     };
 
     void ResolvePendingKey();
-    void PressKey(std::uint8_t virtualKey);
+    bool PressKey(std::uint8_t virtualKey);
+    void AppendText(std::string_view ansi);
+    bool ShiftNeedsTokens(std::uint8_t virtualKey, std::string_view ansi);
     void WriteHeldModifiers();
     bool CtrlOrAltHeld() const;
     bool Held(std::uint8_t modifier) const;

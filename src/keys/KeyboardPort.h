@@ -16,14 +16,24 @@ inline constexpr std::uint32_t KeyEventKeyUp = 2;
 inline constexpr int KeyTypesDeadKey = -1;
 inline constexpr int KeyTypesNoCharacter = -2;
 
-class KeyboardPort {
+// What the keyboard layout in use says of characters and keys: the part of
+// the port that recording a key sequence asks too.
+class KeyLayout {
 public:
-    virtual ~KeyboardPort() = default;
+    virtual ~KeyLayout() = default;
 
     // VkKeyScanA(character): low byte the virtual key that types the character
     // on the current layout, high byte its shift state (1 Shift, 2 Ctrl, 4 Alt);
     // 0xFFFF when no key types it.
     virtual std::uint16_t KeyForCharacter(std::uint8_t character) = 0;
+    // MapVirtualKeyA(virtualKey, MAPVK_VK_TO_CHAR): the character the key
+    // types with no modifier (capitals for the letter keys), 0 when it types
+    // none or is a dead key.
+    virtual std::uint8_t PlainCharacterOfKey(std::uint8_t virtualKey) = 0;
+};
+
+class KeyboardPort : public KeyLayout {
+public:
     // MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC): the key's scan code, 0 if none.
     virtual std::uint32_t ScanCodeForKey(std::uint8_t virtualKey) = 0;
     // What the key types on the current layout with or without Shift, with

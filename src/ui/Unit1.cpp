@@ -3,11 +3,13 @@
 #include <utility>
 
 #include "remote/Buttons.h"
+#include "ui/RecordKeys.h"
 #include "ui/Resources.h"
 #include "ui/Unit3.h"
 #include "ui/Unit4.h"
 #include "ui/prgname.h"
 #include "ui/widgets/Application.h"
+#include "win32/SingleInstance.h"
 
 namespace {
 
@@ -21,13 +23,14 @@ constexpr int DesignClientHeight = 259;
 TForm1::TForm1(const EnginePorts& ports, MessageLoop& loop)
     : Form(FormFrame::Sizeable, ReadyFlagCaption, DesignClientWidth, DesignClientHeight),
       Engine(ports, *this),
-      loop_(loop) {
+      loop_(loop),
+      layout_(ports.Keyboard) {
     SetBorderIcons(true, false);
     SetIcon(IDI_PROGRAM);
     // The system window exists from here on, hidden, at its first position:
     // it receives the end-of-session query whether or not it was ever shown.
     SetBounds(FirstLeft, FirstTop, FixedWidth, FixedHeight);
-    OnClose = [this] { FormClose(); };
+    OnClose = [this] { return FormClose(); };
     CreateControls();
     FormActivate();
 }
@@ -49,6 +52,9 @@ void TForm1::CreateControls() {
     keylist.SetFixedCols(1);
     keylist.SetFixedColor(GetSysColor(COLOR_WINDOW));
     keylist.OnSetEditText = [this](int col, int row, const std::string& text) { keylistSetEditText(col, row, text); };
+    keylist.OnKeyDown = [this](WORD& key) { keylistKeyDown(key); };
+    keylist.OnContextPopup = [this](int col, int row, POINT screen) { keylistContextPopup(col, row, screen); };
+    PopupMenu2.AddItem(Recordkeys1, "Record keys...\tF3");
 
     DisRepeat.Create(*this, 8, 208, 113, 17, "Disable key-repeat");
     Label3.Create(*this, 152, 208, "Repeat count/s");
@@ -123,6 +129,11 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYENDSESSION:
         return QueryEndSession();
     default:
+        // A second start of the program asks this one to show itself.
+        if (message == ShowMainWindowMessage()) {
+            ShowMainWindow();
+            return 0;
+        }
         break;
     }
     return Form::HandleMessage(message, wParam, lParam);
@@ -134,6 +145,7 @@ LRESULT TForm1::QueryEndSession() {
     if (const std::optional<std::string> failure = Engine.EndSession(Repeat())) {
         Application::ShowErrorMessage(*failure);
     } else {
+        Engine.Stop();
         loop_.Quit();
     }
     return TRUE;
@@ -145,6 +157,26 @@ void TForm1::progsClick() { Engine.Profiles().SelectProfile(progs.ItemIndex()); 
 
 void TForm1::keylistSetEditText(int col, int row, const std::string& text) {
     if (col == 1 && row >= 0 && row < ButtonCount) Engine.Profiles().SetProfileKey(static_cast<ButtonIndex>(row), text);
+}
+
+void TForm1::keylistKeyDown(WORD& key) {
+    const bool modifiers = GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
+    if (key == VK_F3 && !modifiers) {
+        key = 0;
+        Recordkeys1Click();
+    }
+}
+
+void TForm1::keylistContextPopup(int /*col*/, int /*row*/, POINT screen) {
+    if (PopupMenu2.Track(Handle(), screen) == Recordkeys1) Recordkeys1Click();
+}
+
+void TForm1::Recordkeys1Click() {
+    const int row = keylist.Row();
+    if (keylist.Col() != 1 || row < 0 || row >= ButtonCount) return;
+    TRecordForm recording(layout_, ButtonName(static_cast<ButtonIndex>(row)), this);
+    // Stored as typing into the cell would: the profile to edit gets it.
+    if (ShowOverMainWindow(recording) == ModalResultOk) keylist.EditCell(1, row, recording.Notation());
 }
 
 void TForm1::AddButClick() {
@@ -209,10 +241,27 @@ void TForm1::FormResize() {
     }
 }
 
-void TForm1::FormClose() {
-    // Only a good save ends the program; a failed one leaves the close.
-    Engine.Save(Repeat());
+bool TForm1::FormClose() {
+    try {
+        Engine.Save(Repeat());
+    } catch (const std::exception& error) {
+        // The program goes on with everything in memory, to be closed again
+        // once the cause is gone. A cause that cannot go away (a folder that
+        // cannot be written) must not keep it from ever ending: the user may
+        // end it without saving. Enter, Escape and the box's Close button
+        // keep it running.
+        const std::string text =
+            ErrorBoxText(error.what()) +
+            "\n\nYour changes stay in memory while the program runs. Choose Cancel to keep it running "
+            "and close it again once the cause is gone, or OK to end it without saving them.";
+        if (MessageBoxA(Handle(), text.c_str(), Application::Title().c_str(),
+                        MB_OKCANCEL | MB_ICONERROR | MB_DEFBUTTON2 | MB_TASKMODAL) != IDOK) {
+            return false;
+        }
+    }
+    Engine.Stop();
     loop_.Quit();
+    return true;
 }
 
 void TForm1::AddProfileEntry(const std::string& name) { progs.Add(name); }

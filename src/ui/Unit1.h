@@ -39,6 +39,8 @@ public:
     static constexpr int FirstTop = 438;
     // The id of the tray menu's one item, "Unload".
     static constexpr UINT Exit1 = 1;
+    // The id of the key sequence grid's menu item "Record keys...".
+    static constexpr UINT Recordkeys1 = 2;
 
     // Creates the window hidden at its first position with all its controls
     // and the tray icon, then runs FormActivate. Its close asks loop to end.
@@ -65,6 +67,7 @@ public:
     BitBtn BitBtn3;  // About
     Timer Timer1;
     PopupMenu PopupMenu1;
+    PopupMenu PopupMenu2;  // keylist's context menu
     std::optional<TrayIcon> CoolTrayIcon1;
 
     // The program behind the window: the poll, the dispatch, the profile list
@@ -77,6 +80,11 @@ public:
     // Handlers.
     void progsClick();
     void keylistSetEditText(int col, int row, const std::string& text);
+    void keylistKeyDown(WORD& key);
+    void keylistContextPopup(int col, int row, POINT screen);
+    // Records keys into the selected cell of keylist's column 1 (the
+    // "Record keys" dialog); OK stores them as typing into the cell would.
+    void Recordkeys1Click();
     void AddButClick();
     void DelButClick();
     void BitBtn1Click();
@@ -88,7 +96,9 @@ public:
     void CoolTrayIcon1RightButton(POINT screen);
     void Exit1Click();
     void FormResize();
-    void FormClose();
+    // The close: saves. After a refused save the user chooses between
+    // ending without saving and going on; false keeps the program running.
+    bool FormClose();
 
     // The tray icon's operation that brings the main window back: visible,
     // in the normal state, where it was.
@@ -120,6 +130,7 @@ private:
     void ClearKeys() override;
 
     MessageLoop& loop_;
+    KeyLayout& layout_;  // what a recording asks of the keyboard layout
 };
 
 // The program: sets the title and creates the main window with its tray

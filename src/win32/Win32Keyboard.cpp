@@ -51,6 +51,13 @@ std::uint16_t Win32Keyboard::KeyForCharacter(std::uint8_t character) {
     return static_cast<std::uint16_t>(VkKeyScanA(static_cast<CHAR>(character)));
 }
 
+std::uint8_t Win32Keyboard::PlainCharacterOfKey(std::uint8_t virtualKey) {
+    const UINT character = MapVirtualKeyA(virtualKey, MAPVK_VK_TO_CHAR);
+    // Windows marks a dead key in the top bit (Wine does not).
+    if ((character & 0x80000000u) != 0 || character > 0xFF) return 0;
+    return static_cast<std::uint8_t>(character);
+}
+
 std::uint32_t Win32Keyboard::ScanCodeForKey(std::uint8_t virtualKey) {
     return MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC);
 }

@@ -1,5 +1,5 @@
 // The keyboard port over the Win32 keyboard services: VkKeyScanA,
-// MapVirtualKeyA, ToUnicodeEx, GetKeyState, IsDBCSLeadByte, keybd_event,
+// MapVirtualKeyA (scan codes and plain characters), ToUnicodeEx, GetKeyState, IsDBCSLeadByte, keybd_event,
 // SendInput for character events, and the message pump of the calling
 // (user-interface) thread.
 #pragma once
@@ -14,6 +14,7 @@ public:
     Win32Keyboard();
 
     std::uint16_t KeyForCharacter(std::uint8_t character) override;
+    std::uint8_t PlainCharacterOfKey(std::uint8_t virtualKey) override;
     std::uint32_t ScanCodeForKey(std::uint8_t virtualKey) override;
     // Asks ToUnicodeEx once per key, Shift and Caps Lock state of a layout and
     // keeps the answer while the thread's layout stays the same (a question

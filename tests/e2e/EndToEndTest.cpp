@@ -243,7 +243,9 @@ TEST_F(EndToEnd, AHeldButtonOnALongSequenceTypesWholeCopiesOneAfterTheOther) {
     // Accepted on ticks 1, 5, 6, 7, 8, 9 and 10: seven copies, none inside another.
     std::string copies;
     for (int copy = 0; copy < 7; ++copy) copies += line;
-    EXPECT_TRUE(WaitFor([&] { return target.Text() == copies; }, 30000)) << target.Text();
+    // Typing runs at 10 to 100 characters a second under Wine, slower on a
+    // loaded machine: the bound is generous, the wait ends with the text.
+    EXPECT_TRUE(WaitFor([&] { return target.Text() == copies; }, 120000)) << target.Text();
     EXPECT_EQ(Occurrences(remote.ReceiverLog(), "AVER_GetRemoteData"), 10);
 }
 
@@ -286,9 +288,11 @@ TEST_F(EndToEnd, AFailedSaveShowsTheErrorBoxAndTheProgramGoesOn) {
     user.Click(close.x, close.y);
     ASSERT_TRUE(WaitFor([&] { return !remote.VisibleWindows("#32770").empty(); }, 5000)) << "no error box";
     Screenshot("e2e-failed-save");
-    const ErrorBox box = ReadAndCloseErrorBox(user, remote.ProcessId());
+    // Its Cancel (Enter and Escape too) keeps the program running.
+    const ErrorBox box = ReadAndCloseErrorBox(user, remote.ProcessId(), "Cancel");
     EXPECT_EQ(box.caption, "Telvo Remote");
     EXPECT_EQ(box.text.rfind("Cannot save " + remote.SettingsPath() + ": ", 0), 0u) << box.text;
+    EXPECT_NE(box.text.find("OK to end it without saving"), std::string::npos) << box.text;
 
     // Still running (it goes on polling), window unchanged; the old file
     // intact, no temporary file.
@@ -305,6 +309,51 @@ TEST_F(EndToEnd, AFailedSaveShowsTheErrorBoxAndTheProgramGoesOn) {
     Stored expected = HandWrittenAsSaved();
     expected.profiles.push_back({"Notes", {}});
     EXPECT_EQ(remote.Settings(), FileText(expected));
+}
+
+// A save that cannot be made while the cause stays (another program keeps
+// remote.ini): the user ends the program without saving, and the file stays
+// as it was.
+TEST_F(EndToEnd, AfterARefusedSaveTheUserCanEndWithoutSaving) {
+    RemoteInstance remote("end-without-saving");
+    const std::string original = FileText(HandWrittenAsSaved());
+    remote.WriteSettings(original);
+    remote.Start();
+    HANDLE held = CreateFileA(remote.SettingsPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    UnloadFromTray(remote);
+    ReadAndCloseErrorBox(user, remote.ProcessId(), "OK");
+    EXPECT_TRUE(remote.WaitForExit(5000)) << "the program did not end";
+    EXPECT_FALSE(TrayIconShown());
+    CloseHandle(held);
+    EXPECT_EQ(remote.Settings(), original);
+}
+
+// Starting remote.exe while it runs: the second start shows the running
+// program's main window and ends at once, without binding the receiver a
+// second time or touching remote.ini.
+TEST_F(EndToEnd, ASecondStartShowsTheRunningProgramAndEnds) {
+    RemoteInstance remote("second-start");
+    const std::string original = FileText(HandWrittenAsSaved());
+    remote.WriteSettings(original);
+    remote.Start();
+    HWND main = remote.MainWindow();
+    ASSERT_FALSE(IsWindowVisible(main));
+
+    PROCESS_INFORMATION second =
+        StartDetached(remote.Folder() + "remote.exe", "\"" + remote.Folder() + "remote.exe\"", remote.Folder());
+    EXPECT_EQ(WaitForSingleObject(second.hProcess, 10000), WAIT_OBJECT_0) << "the second start did not end";
+    DWORD exitCode = 1;
+    GetExitCodeProcess(second.hProcess, &exitCode);
+    EXPECT_EQ(exitCode, 0u);
+    CloseHandle(second.hProcess);
+    CloseHandle(second.hThread);
+
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(main) != FALSE; }, 5000)) << "the main window did not show";
+    EXPECT_TRUE(remote.Running());
+    EXPECT_EQ(Occurrences(remote.ReceiverLog(), "AVER_SetRemoteFlag 0"), 1) << "bound twice";
+    EXPECT_EQ(remote.Settings(), original);
 }
 
 TEST_F(EndToEnd, WithoutTheReceiverLibraryTheCaptionSaysSoAndTheRestWorks) {

@@ -181,7 +181,13 @@ TEST(ReceiverSearch, ADoubleInTheCurrentDirectoryIsNotLoadedOneOnPathIs) {
         GetWindowTextA(remote.MainWindow(), caption, sizeof caption);
         EXPECT_STREQ(caption, c.caption);
         EXPECT_EQ(ReadWholeFile(planted + "avertv32.log"), "") << "the planted double was called";
-        EXPECT_EQ(ReadWholeFile(onPath + "avertv32.log"), c.onPath ? "AVER_SetRemoteFlag 0\r\n" : "");
+        // The one on PATH is bound (its ready flag reset first), and polled after.
+        const std::string pathLog = ReadWholeFile(onPath + "avertv32.log");
+        if (c.onPath) {
+            EXPECT_EQ(pathLog.rfind("AVER_SetRemoteFlag 0\r\n", 0), 0u) << pathLog;
+        } else {
+            EXPECT_EQ(pathLog, "");
+        }
 
         // The way out of the Close button: the tray icon leaves with the program.
         PostMessageA(remote.MainWindow(), WM_CLOSE, 0, 0);

@@ -17,6 +17,7 @@ public:
         Typed.fill(KeyTypesNoCharacter);
         for (int character = 32; character < 256; ++character)
             if (Layout[character] < 0x200) Typed[Layout[character]] = character;
+        Typed[256 + ' '] = ' ';  // Shift with Space types a space too
     }
 
     // VkKeyScanA answers by character; tests may change entries (SetKey
@@ -45,7 +46,25 @@ public:
     }
     void SetDeadKey(std::uint16_t key) { Typed[key] = KeyTypesDeadKey; }
 
+    // The letters (in lower case) and digits whose keys went down so far.
+    std::string PressedLettersAndDigits() const {
+        std::string text;
+        for (const std::string& event : Events) {
+            if (event.rfind("down ", 0) != 0) continue;
+            const int key = std::stoi(event.substr(5));
+            if (key >= 'A' && key <= 'Z') text += static_cast<char>(key - 'A' + 'a');
+            if (key >= '0' && key <= '9') text += static_cast<char>(key);
+        }
+        return text;
+    }
+
     std::uint16_t KeyForCharacter(std::uint8_t character) override { return Layout[character]; }
+    // What the key types without Shift, capitals for the letter keys.
+    std::uint8_t PlainCharacterOfKey(std::uint8_t virtualKey) override {
+        const int character = Typed[virtualKey];
+        if (character <= 0) return 0;
+        return static_cast<std::uint8_t>(character >= 'a' && character <= 'z' ? character - 32 : character);
+    }
     std::uint32_t ScanCodeForKey(std::uint8_t virtualKey) override { return ScanCodes[virtualKey]; }
     int CharacterOfKey(std::uint8_t virtualKey, bool shift, bool capsLock) override {
         const bool letter = virtualKey >= 'A' && virtualKey <= 'Z';

@@ -13,6 +13,7 @@ public:
     std::uint16_t KeyForCharacter(std::uint8_t character) override {
         return character < 128 ? static_cast<std::uint16_t>(0x100 | character) : 0xFFFF;
     }
+    std::uint8_t PlainCharacterOfKey(std::uint8_t virtualKey) override { return virtualKey; }
     std::uint32_t ScanCodeForKey(std::uint8_t virtualKey) override { return virtualKey; }
     int CharacterOfKey(std::uint8_t virtualKey, bool, bool) override { return virtualKey; }
     bool CapsLockOn() override { return false; }

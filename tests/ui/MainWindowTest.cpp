@@ -402,6 +402,88 @@ TEST(MainWindow, ProfilesFromTheButtonsAndTheGrid) {
     EXPECT_EQ(form.Engine.Profiles().CurrentLayout(), nullptr);
 }
 
+TEST(MainWindow, RecordingKeysIntoACellOfTheGrid) {
+    Program rig(TwoProfiles);
+    TForm1& form = rig.Start();
+    form.ShowMainWindow();
+    struct Seen {
+        int row = -1;
+        POINT menu{};
+        POINT expected{};
+    };
+    std::vector<Seen> menus;
+    RunWhileShown([&](User& user) {
+        auto ui = [&](auto function) { user.Ui().Call(function); };
+        auto recording = [] { return User::FindVisibleWindow(nullptr, "Record keys"); };
+        // The menu opened by the last step: where it is, and the selected row.
+        auto menuSeen = [&](POINT expected) {
+            HWND menu = nullptr;
+            user.WaitUntil([&] { return (menu = User::FindVisibleWindow("#32768", nullptr)) != nullptr; }, "the menu");
+            RoundTrip(menu);
+            RECT bounds{};
+            GetWindowRect(menu, &bounds);
+            menus.push_back({user.Ui().Get<int>([&] { return form.keylist.Row(); }), POINT{bounds.left, bounds.top}, expected});
+            return bounds;
+        };
+        // Shift+A and Enter in the recording, then OK or Cancel.
+        auto record = [&](const char* button) {
+            HWND dialog = nullptr;
+            user.WaitUntil([&] { return (dialog = recording()) != nullptr; }, "the recording");
+            if (!WaitForForeground(dialog)) throw ScriptFailure("the recording is not in front");
+            user.Press('A', true);
+            user.Press(VK_RETURN);
+            HWND keys = FindWindowExA(dialog, nullptr, "TelvoKeyCapture", nullptr);
+            user.WaitUntil([&] { return WindowText(keys) == "A_ENTER_"; }, "the keys recorded");
+            user.ClickOn(FindWindowExA(dialog, nullptr, "Button", button));
+            user.WaitUntil([&] { return recording() == nullptr; }, "the recording to close");
+        };
+        auto below = [&](int row) {
+            const RECT cell = form.keylist.CellRect(1, row);
+            return User::ClientToScreenPoint(form.keylist.Handle(), cell.left, cell.bottom);
+        };
+
+        // A right click on a button's name selects its cell, and the menu's
+        // item records into it.
+        const POINT name = CellPoint(form.keylist, 0, 5);
+        user.RightClick(name.x, name.y);
+        const RECT menu = menuSeen(name);
+        user.Click((menu.left + menu.right) / 2, (menu.top + menu.bottom) / 2);
+        record("OK");
+
+        // F3 records into the selected cell; Cancel leaves it.
+        user.Press(VK_DOWN);
+        user.Press(VK_F3);
+        record("Cancel");
+
+        // Shift+F10 opens the menu below the selected cell; Escape closes it.
+        user.Press(VK_F10, true);
+        menuSeen(below(6));
+        user.Press(VK_ESCAPE);
+        user.WaitUntil([] { return User::FindVisibleWindow("#32768", nullptr) == nullptr; }, "the menu to close");
+
+        // After a press that matched no profile, the menu key and the item:
+        // the profile that the list shows selected gets the recording.
+        ui([&] { form.Engine.Profiles().FollowCaption("no profile here"); });
+        user.Press(VK_APPS);
+        const RECT keyMenu = menuSeen(below(6));
+        user.Click((keyMenu.left + keyMenu.right) / 2, (keyMenu.top + keyMenu.bottom) / 2);
+        record("OK");
+    });
+    // Each menu for the row selected, at the mouse or below the cell.
+    ASSERT_EQ(menus.size(), 3u);
+    const int rows[] = {5, 6, 6};
+    for (std::size_t i = 0; i < menus.size(); ++i) {
+        EXPECT_EQ(menus[i].row, rows[i]) << i;
+        EXPECT_EQ(menus[i].menu.x, menus[i].expected.x) << i;
+        EXPECT_EQ(menus[i].menu.y, menus[i].expected.y) << i;
+    }
+    EXPECT_EQ(Column1(form.keylist), Keys({{0, "e0"}, {3, "e3"}, {5, "A_ENTER_"}, {6, "A_ENTER_"}}));
+    const tKeyLayout* editor = form.Engine.Profiles().FirstLayout();
+    EXPECT_EQ(editor->Keys[5], "A_ENTER_");
+    EXPECT_EQ(editor->Keys[6], "A_ENTER_");
+    EXPECT_EQ(form.Engine.Profiles().CurrentLayout(), editor);
+}
+
 TEST(MainWindow, FixedSizeAndMinimiseToTheTray) {
     Program rig;
     TForm1& form = rig.Start();
@@ -515,8 +597,9 @@ TEST(MainWindow, EachDialogIsMadeAtItsFirstShowingAndKeptForTheNext) {
 }
 
 TEST(MainWindow, EveryWayOutSavesAndAFailedSaveKeepsTheProgramRunning) {
-    // The Close button: a failed save shows the error box and the program
-    // goes on; once the fault is gone, the next close saves and ends it.
+    // The Close button: a failed save shows the error box, and with its
+    // Cancel the program goes on; once the fault is gone, the next close
+    // saves and ends it.
     {
         Program rig(TwoProfiles);
         TForm1& form = rig.Start();
@@ -526,7 +609,7 @@ TEST(MainWindow, EveryWayOutSavesAndAFailedSaveKeepsTheProgramRunning) {
         bool endedAfterFailure = true;
         RunWhileShown([&](User& user) {
             PostMessageA(form.Handle(), WM_CLOSE, 0, 0);
-            box = ReadAndCloseErrorBox(user);
+            box = ReadAndCloseErrorBox(user, GetCurrentProcessId(), "Cancel");
             endedAfterFailure = rig.Ended(user);
             EXPECT_TRUE(IsWindowVisible(form.Handle()));
             user.Ui().Call([&] { rig.files.FailReplaceWith = {}; });

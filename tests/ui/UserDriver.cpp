@@ -184,6 +184,21 @@ void User::Type(const std::string& text) const {
     Settle();
 }
 
+void User::XServerKeys(const std::string& xdotoolArguments) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::string command = "xdotool " + xdotoolArguments;
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    if (!CreateProcessA("Z:\\usr\\bin\\xdotool", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        throw ScriptFailure("xdotool did not start");
+    }
+    if (process.hProcess) CloseHandle(process.hProcess);
+    if (process.hThread) CloseHandle(process.hThread);
+}
+
 void User::WaitUntil(const std::function<bool()>& condition, const std::string& what, int milliseconds) const {
     if (!WaitFor(condition, static_cast<DWORD>(milliseconds))) throw ScriptFailure("timed out waiting for " + what);
 }
@@ -450,7 +465,21 @@ void ClickCloseButton(const User& user, HWND window) {
     user.Click(point.x, point.y);
 }
 
-ErrorBox ReadAndCloseErrorBox(const User& user, DWORD processId) {
+namespace {
+
+// A caption as it reads, without the "&" marks of access keys.
+std::string WithoutAccessKeys(std::string caption) {
+    std::string plain;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+        plain += caption[i];
+    }
+    return plain;
+}
+
+}  // namespace
+
+ErrorBox ReadAndCloseErrorBox(const User& user, DWORD processId, const std::string& buttonCaption) {
     HWND box = nullptr;
     user.WaitUntil([&] { return (box = User::FindVisibleWindow("#32770", nullptr, processId)) != nullptr; },
                    "the error box");
@@ -461,13 +490,15 @@ ErrorBox ReadAndCloseErrorBox(const User& user, DWORD processId) {
     HWND button = nullptr;
     for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         const std::string className = ClassName(child);
-        if (className == "Button") button = child;
+        if (className == "Button" && (buttonCaption.empty() || WithoutAccessKeys(WindowText(child)) == buttonCaption)) {
+            button = child;
+        }
         if (className != "Static") continue;
         if (reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0)) == errorIcon) seen.errorIcon = true;
         const std::string text = WindowText(child);
         if (!text.empty()) seen.text = text;
     }
-    if (!button) throw ScriptFailure("no button in the error box");
+    if (!button) throw ScriptFailure("no button " + buttonCaption + " in the error box");
     user.ClickOn(button);
     user.WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, "the error box to close");
     return seen;

@@ -61,6 +61,12 @@ public:
     // One key, with Shift, Ctrl or Alt held if asked.
     void Press(WORD key, bool shift = false, bool control = false, bool alt = false) const;
     void Type(const std::string& text) const;
+    // Keys pressed on the X server's keyboard, as a person's would be:
+    // xdotool with these arguments ("type Hello", "key ctrl+s"), started
+    // without waiting for it (a Unix program's process handle cannot be
+    // waited on). Wait for what the keys do before the next call, or the
+    // two may interleave.
+    static void XServerKeys(const std::string& xdotoolArguments);
 
     // Waits until the condition holds; throws ScriptFailure after the timeout.
     void WaitUntil(const std::function<bool()>& condition, const std::string& what, int milliseconds = 5000) const;
@@ -113,8 +119,10 @@ struct ErrorBox {
     std::string text;
     bool errorIcon = false;  // the system's error icon (known only in this process)
 };
-// Waits for the message box of a process, reads it and clicks its button.
-ErrorBox ReadAndCloseErrorBox(const User& user, DWORD processId = GetCurrentProcessId());
+// Waits for the message box of a process, reads it and clicks its button,
+// or the button captioned `button` when it has several.
+ErrorBox ReadAndCloseErrorBox(const User& user, DWORD processId = GetCurrentProcessId(),
+                              const std::string& button = "");
 
 // The first window of a class below parent, at any depth.
 HWND FindDescendant(HWND parent, const char* className);

@@ -1,10 +1,11 @@
 // The controls as the main window will use them: the spin edit's text and
-// change events, the string grid's selection and edit events, the list box's
-// click event, bitmap button pictures and tooltips.
+// change events, the string grid's selection, edit, key and context menu
+// events, the list box's click event, bitmap button pictures and tooltips.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,47 @@ TEST(StringGrid, KeepsTheSelectedRowInView) {
     const RECT last = grid.CellRect(1, 34);
     EXPECT_FALSE(IsRectEmpty(&last));
     EXPECT_LE(last.bottom, client.bottom);
+}
+
+TEST(StringGrid, KeysAndContextMenuForItsUserAndEditsAsIfTyped) {
+    Panel panel;
+    StringGrid& grid = panel.keylist;
+    // F3 is kept from the grid and its editor; the handler edits the
+    // selected cell as typing would.
+    std::vector<std::string> keys;
+    grid.OnKeyDown = [&](WORD& key) {
+        keys.push_back(std::to_string(key));
+        if (key != VK_F3) return;
+        key = 0;
+        grid.EditCell(grid.Col(), grid.Row(), "new");
+    };
+    std::vector<std::string> edits;
+    grid.OnSetEditText = [&](int col, int row, const std::string& text) {
+        edits.push_back(std::to_string(col) + "," + std::to_string(row) + ":" + text + "|" + grid.Cell(col, row));
+    };
+    std::vector<std::string> popups;
+    grid.OnContextPopup = [&](int col, int row, POINT) { popups.push_back(std::to_string(col) + "," + std::to_string(row)); };
+    std::string editorText;
+    RunModal(panel, [&](User& user) {
+        ClickCell(user, grid, 1, 3);
+        user.Type("old");
+        user.Press(VK_F3);  // in the editor
+        editorText = WindowText(grid.EditorHandle());
+        user.Press(VK_ESCAPE);
+        user.Press(VK_F3);  // on the grid
+        // The scroll bar keeps its own menu; a cell raises the event.
+        RECT bounds{};
+        GetWindowRect(grid.Handle(), &bounds);
+        user.RightClick(bounds.right - 8, bounds.top + 40);
+        const POINT cell = CellPoint(user, grid, 1, 4);
+        user.RightClick(cell.x, cell.y);
+        Close(user, panel);
+    });
+    EXPECT_EQ(editorText, "new");
+    EXPECT_EQ(edits, (std::vector<std::string>{"1,3:o|o", "1,3:ol|ol", "1,3:old|old", "1,3:new|new", "1,3:new|new"}));
+    EXPECT_EQ(popups, (std::vector<std::string>{"1,4"}));
+    EXPECT_EQ(grid.Row(), 4);
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), std::to_string(VK_F3)), 2);
 }
 
 TEST(ListBox, ClickEventOnlyForTheUsersChoice) {

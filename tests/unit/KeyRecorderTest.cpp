@@ -9,7 +9,6 @@
 #include "keys/KeyNotation.h"
 #include "keys/KeyRecorder.h"
 #include "keys/Sendkey2.h"
-#include "support/FakeKeyLayout.h"
 #include "support/FakeKeyboard.h"
 
 namespace {
@@ -73,8 +72,10 @@ TEST(KeyRecorder, KeysBecomeTheNotation) {
         {"Alt+Tab twice", {Dn(Alt), Dn(9), Up(9), Dn(9), Up(9), Up(Alt)}, "_ALTDN__TAB__TAB__ALTUP_"},
         {"Alt+F4", {Dn(164), Dn(115), Up(115), Up(164)}, "_ALTDN__F4__ALTUP_"},
         {"Alt with a letter", Join({{Dn(Alt)}, Tap('F', "f"), {Up(Alt)}}), "_ALTDN_f_ALTUP_"},
-        {"Shift with a key that types nothing, then a character while it is held",
-         Join({{Dn(Shift)}, Tap(9, "\t"), Tap('B', "B"), {Up(Shift)}}), "_SHDN__TAB_B_SHUP_"},
+        {"Shift with a key that types nothing, then a character while it is held: the key's own character",
+         Join({{Dn(Shift)}, Tap(9, "\t"), Tap('B', "B"), {Up(Shift)}}), "_SHDN__TAB_b_SHUP_"},
+        {"Shift+Space, which types what Space types", Join({Tap(' ', " "), {Dn(Shift)}, Tap(' ', " "), {Up(Shift)}}),
+         " _SHDN_ _SHUP_"},
         {"a modifier pressed and released alone", {Dn(Ctrl), Up(Ctrl), Dn(Alt), Up(Alt)}, ""},
         {"AltGr character (German @)", Join({{Dn(LeftCtrl), Dn(RightAlt)}, Tap('Q', "@"), {Up(RightAlt), Up(LeftCtrl)}}),
          "@"},
@@ -84,9 +85,10 @@ TEST(KeyRecorder, KeysBecomeTheNotation) {
         {"the Windows key", {Dn(91), Up(91)}, "", RecordingNote::KeyNotRecordable},
         {"Caps Lock, a media key", {Dn(20), Up(20), Dn(0xAF), Up(0xAF)}, "", RecordingNote::KeyNotRecordable},
         {"a character after an unrecordable key clears the note", Join({{Dn(91), Up(91)}, Tap('X', "x")}), "x"},
+        {"a character outside the code page", {Dn(0xDE), Ch(""), Up(0xDE)}, "", RecordingNote::KeyNotRecordable},
     };
     for (const Case& c : cases) {
-        FakeKeyLayout layout;
+        FakeKeyboard layout;
         KeyRecorder recorder(layout);
         Play(recorder, c.events);
         EXPECT_EQ(recorder.Notation(), c.notation) << c.name;
@@ -109,7 +111,7 @@ TEST(KeyRecorder, TextThatWouldReadAsATokenIsWrittenAsItsKeys) {
          Join({Tap('A', "a"), shiftOn, underscore, shiftOff, Tap('B', "b"), shiftOn, underscore, shiftOff}), "a_b_"},
     };
     for (const Case& c : cases) {
-        FakeKeyLayout layout;
+        FakeKeyboard layout;
         KeyRecorder recorder(layout);
         Play(recorder, c.events);
         EXPECT_EQ(recorder.Notation(), c.notation) << c.name;
@@ -118,8 +120,8 @@ TEST(KeyRecorder, TextThatWouldReadAsATokenIsWrittenAsItsKeys) {
 
     // A layout with an unshifted underscore cannot write it otherwise: the
     // character is left out and the recorder says why.
-    FakeKeyLayout layout;
-    layout.Layout['_'] = 0xBD;
+    FakeKeyboard layout;
+    layout.SetKey('_', 0xBD);
     layout.Layout['-'] = 0xFFFF;
     KeyRecorder recorder(layout);
     Play(recorder, Join({underscore, shiftOn, Tap('E', "E"), Tap('N', "N"), Tap('D', "D"), shiftOff, underscore}));
@@ -127,8 +129,32 @@ TEST(KeyRecorder, TextThatWouldReadAsATokenIsWrittenAsItsKeys) {
     EXPECT_EQ(recorder.LastNote(), RecordingNote::TextWouldBeToken);
 }
 
+TEST(KeyRecorder, ACombinationNeedsAPlainCharacterThatTypesBackAsTheSameKey) {
+    FakeKeyboard layout;
+    // A layout whose "q" is typed by another key than the one pressed.
+    layout.Layout['q'] = 'W';
+    KeyRecorder recorder(layout);
+    Play(recorder, Join({{Dn(Ctrl)}, Tap('Q', "\x11"), Tap('W', "\x17"), {Up(Ctrl)}}));
+    EXPECT_EQ(recorder.Notation(), "_CTRLDN_w_CTRLUP_");
+    Play(recorder, Join({{Dn(Ctrl)}, Tap('Q', "\x11")}));
+    EXPECT_EQ(recorder.LastNote(), RecordingNote::KeyNotRecordable);
+}
+
+TEST(KeyRecorder, ModifiersStillHeldAreReleasedAtTheEnd) {
+    FakeKeyboard layout;
+    KeyRecorder recorder(layout);
+    // Shift pressed alone writes nothing; Ctrl and Alt wrote their presses.
+    Play(recorder, Join({{Dn(Alt), Dn(Ctrl)}, Tap('Q', "\x11"), {Dn(Shift)}}));
+    EXPECT_EQ(recorder.Notation(), "_ALTDN__CTRLDN_q");
+    recorder.ReleaseHeld();
+    EXPECT_EQ(recorder.Notation(), "_ALTDN__CTRLDN_q_CTRLUP__ALTUP_");
+    // Nothing held any more: later releases write nothing.
+    Play(recorder, {Up(Ctrl), Up(Alt)});
+    EXPECT_EQ(recorder.Notation(), "_ALTDN__CTRLDN_q_CTRLUP__ALTUP_");
+}
+
 TEST(KeyRecorder, ClearStartsOver) {
-    FakeKeyLayout layout;
+    FakeKeyboard layout;
     KeyRecorder recorder(layout);
     Play(recorder, Join({{Dn(Ctrl)}, Tap('S', "\x13")}));
     recorder.Clear();
@@ -162,12 +188,20 @@ TEST(KeyRecorder, TypedBackGivesTheSameKeyPresses) {
          {"down 17 29", "down 83 31", "up 83 31", "up 17 29"}},
         {"Alt+Tab twice", {Dn(Alt), Dn(9), Up(9), Dn(9), Up(9), Up(Alt)},
          {"down 18 56", "down 9 15", "up 9 15", "down 9 15", "up 9 15", "up 18 56"}},
+        {"Shift+Space", Join({{Dn(Shift)}, Tap(' ', " "), {Up(Shift)}}),
+         {"down 16 42", "down 32 57", "up 32 57", "up 16 42"}},
+        // After the Ctrl token's release the synthesiser adds Shift to
+        // characters by itself, and its release would let go of the Shift
+        // that the user still holds.
+        {"Ctrl let go first while Shift is held", Join({{Dn(Shift), Dn(Ctrl), Dn(9), Up(9), Up(Ctrl)}, Tap('A', "A"), {Dn(9), Up(9), Up(Shift)}}),
+         {"down 16 42", "down 17 29", "down 9 15", "up 9 15", "up 17 29", "down 65 30", "up 65 30", "down 9 15",
+          "up 9 15", "up 16 42"}},
         {"_END_", Join({{Dn(Shift)}, underscore, Tap('E', "E"), Tap('N', "N"), Tap('D', "D"), underscore, {Up(Shift)}}),
          {"down 16 42", "down 189 12", "up 189 12", "down 69 18", "up 69 18", "down 78 49", "up 78 49", "down 68 32",
           "up 68 32", "down 189 12", "up 189 12", "up 16 42"}},
     };
     for (const auto& c : cases) {
-        FakeKeyLayout layout;
+        FakeKeyboard layout;
         KeyRecorder recorder(layout);
         Play(recorder, c.events);
         EXPECT_EQ(TypedBack(recorder.Notation()), c.presses) << c.name << ": " << recorder.Notation();

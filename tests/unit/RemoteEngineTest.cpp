@@ -52,17 +52,8 @@ protected:
     FakeProfileView view;
     RemoteEngine engine{EnginePorts{receiver, keyboard, desktop, files, Folder}, view};
 
-    // The letters typed so far, from the key presses.
-    std::string Typed() const {
-        std::string text;
-        for (const std::string& event : keyboard.Events)
-            if (event.rfind("down ", 0) == 0) {
-                const int key = std::stoi(event.substr(5));
-                if (key >= 'A' && key <= 'Z') text += static_cast<char>(key - 'A' + 'a');
-                if (key >= '0' && key <= '9') text += static_cast<char>(key);
-            }
-        return text;
-    }
+    // The letters and digits typed so far.
+    std::string Typed() const { return keyboard.PressedLettersAndDigits(); }
     // One press of a ready-flag code, then the tick that finds the button
     // released.
     void Press(std::int32_t code) {
@@ -144,6 +135,23 @@ TEST_F(EngineTest, TicksDuringTypingReadTheReceiverAsEverAndTheirPressesWait) {
     EXPECT_EQ(Typed(), "p0p0p0p0p0p0p0");
     EXPECT_EQ(engine.Poll().LastCode, TvFmReady);
     EXPECT_EQ(engine.Poll().RepeatCounter, 3);
+}
+
+TEST_F(EngineTest, AfterTheEndNothingMoreIsTyped) {
+    files.Files[Path] = TwoProfiles;
+    engine.Start();
+    desktop.Caption = "Music Player - track 3";
+    // A held button whose presses wait while the first copy is typed; the
+    // user ends the program (the tray's "Unload") in the middle of it.
+    for (int tick = 0; tick < 10; ++tick) receiver.Readings.push_back({1, TvFmReady | 0x40});
+    int yields = 0;
+    keyboard.OnYield = [&] {
+        if (!receiver.Readings.empty()) engine.Tick(false);
+        if (++yields == 1) engine.Stop();
+    };
+    while (!receiver.Readings.empty()) engine.Tick(false);
+    // The copy being typed is finished; the waiting ones and later ones are not.
+    EXPECT_EQ(Typed(), "p0");
 }
 
 TEST_F(EngineTest, TheRunDialogsTableIsWhatPressesAndTheSaveUse) {

@@ -305,7 +305,7 @@ void Form::Close() {
         modalResult_ = ModalResultCancel;
         return;
     }
-    if (OnClose) OnClose();
+    if (OnClose && !OnClose()) return;
     Hide();
 }
 

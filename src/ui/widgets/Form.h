@@ -73,10 +73,10 @@ public:
     void SetModalResult(int result) { modalResult_ = result; }
 
     // The Close button: a modal form closes with ModalResultCancel; any other
-    // form runs OnClose, then hides. An exception from OnClose stops the
-    // close.
+    // form runs OnClose, then hides, unless OnClose answers false or throws
+    // (then it stays as it is).
     void Close();
-    std::function<void()> OnClose;
+    std::function<bool()> OnClose;
 
     // Enter presses the default button unless the focus is on another
     // button; Escape presses the cancel button.

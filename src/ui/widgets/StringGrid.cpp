@@ -70,6 +70,12 @@ void StringGrid::SetCell(int col, int row, const std::string& text) {
     InvalidateRect(Handle(), &cell, FALSE);
 }
 
+void StringGrid::EditCell(int col, int row, const std::string& text) {
+    if (col < fixedCols_ || col >= ColCount() || row < 0 || row >= rowCount_) return;
+    SetCell(col, row, text);
+    if (OnSetEditText) OnSetEditText(col, row, text);
+}
+
 void StringGrid::FocusCell(int col, int row) {
     col = std::clamp(col, fixedCols_, ColCount() - 1);
     row = std::clamp(row, 0, rowCount_ - 1);
@@ -216,6 +222,37 @@ void StringGrid::KeyDown(WPARAM key) {
     MoveCurrent(col, row, shift, true);
 }
 
+// The handler's turn first: true when it kept the key.
+bool StringGrid::KeyDownHandled(WPARAM key) {
+    if (!OnKeyDown) return false;
+    auto code = static_cast<WORD>(key);
+    OnKeyDown(code);
+    return code == 0;
+}
+
+// WM_CONTEXTMENU: at the mouse on a cell, or from the keyboard (-1) below the
+// selected cell. False for a point elsewhere (the scroll bar).
+bool StringGrid::ContextPopup(LPARAM where) {
+    if (!OnContextPopup) return false;
+    POINT screen{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
+    if (screen.x == -1 && screen.y == -1) {
+        ScrollIntoView(row_);
+        const RECT cell = CellRect(col_, row_);
+        screen = POINT{cell.left, cell.bottom};
+        ClientToScreen(Handle(), &screen);
+    } else {
+        POINT client = screen;
+        ScreenToClient(Handle(), &client);
+        RECT area{};
+        GetClientRect(Handle(), &area);
+        int col = 0;
+        int row = 0;
+        if (!PtInRect(&area, client) || !HitTest(client, col, row)) return false;
+    }
+    OnContextPopup(col_, row_, screen);
+    return true;
+}
+
 void StringGrid::ShowEditor() {
     if (!editing_ || col_ < fixedCols_) return;
     if (!editor_.Handle()) editor_.Create();
@@ -272,6 +309,7 @@ void StringGrid::CellEditor::Create() {
 LRESULT StringGrid::CellEditor::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_KEYDOWN:
+        if (grid_.KeyDownHandled(wParam)) return 0;
         switch (wParam) {
         case VK_UP:
         case VK_DOWN:
@@ -327,8 +365,11 @@ LRESULT StringGrid::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(Handle(), nullptr, FALSE);
         return 0;
     case WM_KEYDOWN:
-        KeyDown(wParam);
+        if (!KeyDownHandled(wParam)) KeyDown(wParam);
         return 0;
+    case WM_CONTEXTMENU:
+        if (ContextPopup(lParam)) return 0;
+        break;
     case WM_CHAR:
         // A character typed on a cell starts editing it with that character.
         if (wParam >= 32 && editing_ && !editorVisible_) {
@@ -364,6 +405,16 @@ LRESULT StringGrid::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             }
         }
         return 0;
+    case WM_RBUTTONDOWN: {
+        if (GetFocus() != Handle()) ::SetFocus(Handle());
+        KillTimer(Handle(), EditorTimer);
+        int col = 0;
+        int row = 0;
+        if (HitTest(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, col, row)) {
+            MoveCurrent(std::max(col, fixedCols_), row, false, false);
+        }
+        return 0;
+    }
     case WM_LBUTTONUP:
         if (selecting_) {
             selecting_ = false;

@@ -4,7 +4,9 @@
 //
 // Events: OnSelectCell before the selection moves (mouse or keys), with the
 // new cell; OnSetEditText after every change of the editor's text, when the
-// cell already holds it; OnDblClick for a double click anywhere on the grid.
+// cell already holds it; OnDblClick for a double click anywhere on the grid;
+// OnKeyDown for every key pressed on the grid or in its editor, before the
+// grid acts on it; OnContextPopup where a context menu belongs.
 #pragma once
 
 #include <functional>
@@ -39,6 +41,10 @@ public:
     // editor open on it as it is.
     void SetCell(int col, int row, const std::string& text);
 
+    // New text for a cell as if the user had typed it: the cell (and an
+    // editor open on it) holds it, then OnSetEditText.
+    void EditCell(int col, int row, const std::string& text);
+
     // The selected cell; moving it from the program raises no event.
     int Col() const { return col_; }
     int Row() const { return row_; }
@@ -62,6 +68,13 @@ public:
     std::function<void(int col, int row, bool& canSelect)> OnSelectCell;
     std::function<void(int col, int row, const std::string& text)> OnSetEditText;
     std::function<void()> OnDblClick;
+    // A handler that sets the key to 0 keeps it from the grid.
+    std::function<void(WORD& key)> OnKeyDown;
+    // The right button selects the cell under the mouse (on a fixed cell, its
+    // row's first cell that is not fixed) and raises this at the mouse; the
+    // menu key and Shift+F10 raise it below the selected cell. Screen
+    // coordinates.
+    std::function<void(int col, int row, POINT screen)> OnContextPopup;
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -81,6 +94,8 @@ private:
 
     void Paint(HDC target) override;
     void KeyDown(WPARAM key);
+    bool KeyDownHandled(WPARAM key);
+    bool ContextPopup(LPARAM where);
     bool MoveCurrent(int col, int row, bool extend, bool byKeyboard);
     bool HitTest(POINT point, int& col, int& row) const;
     void ScrollIntoView(int row);

@@ -1,0 +1,287 @@
+#include "ui/widgets/KeyCapture.h"
+
+#include <algorithm>
+
+#include "ui/widgets/Application.h"
+#include "ui/widgets/Form.h"
+
+namespace {
+
+const WindowClass CaptureClass{"TelvoKeyCapture"};
+// Asks the field to hand on the events that the hook kept from the system.
+constexpr UINT HandKeptEventsMessage = WM_APP + 1;
+// More events than a user types between two messages; beyond it the oldest go.
+constexpr std::size_t MostEvents = 256;
+constexpr int TextMargin = 3;
+
+// The field that holds the hook; one at a time, as there is one focus.
+HHOOK hook = nullptr;
+KeyCapture* hooked = nullptr;
+
+std::uint8_t GenericKey(std::uint8_t key) {
+    switch (key) {
+    case VK_LSHIFT: case VK_RSHIFT: return VK_SHIFT;
+    case VK_LCONTROL: case VK_RCONTROL: return VK_CONTROL;
+    case VK_LMENU: case VK_RMENU: return VK_MENU;
+    default: return key;
+    }
+}
+
+// ANSI text of UTF-16 units; empty when the code page lacks a character.
+std::string AnsiText(const std::wstring& units) {
+    std::string ansi(units.size() * 2, '\0');
+    BOOL usedDefault = FALSE;
+    const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, units.data(), static_cast<int>(units.size()),
+                                           ansi.data(), static_cast<int>(ansi.size()), nullptr, &usedDefault);
+    if (length <= 0 || usedDefault) return {};
+    ansi.resize(static_cast<std::size_t>(length));
+    return ansi;
+}
+
+}  // namespace
+
+KeyCapture::~KeyCapture() { StopHook(); }
+
+void KeyCapture::Create(Form& form, int left, int top, int width, int height) {
+    CreateChild(form, CaptureClass, WS_TABSTOP, WS_EX_CLIENTEDGE, left, top, width, height);
+}
+
+void KeyCapture::Show(const std::string& text) {
+    if (text == shown_) return;
+    shown_ = text;
+    // Also the window's text, which other programs (and tests) can read.
+    SetWindowTextA(Handle(), text.c_str());
+    InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+void KeyCapture::SetHint(const std::string& hint) {
+    hint_ = hint;
+    InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+bool KeyCapture::SystemTakes(std::uint8_t key, bool altDown, bool ctrlDown) {
+    switch (key) {
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_SNAPSHOT:
+        return true;
+    case VK_TAB:
+        return altDown;
+    case VK_ESCAPE:
+        return altDown || ctrlDown;
+    default:
+        return false;
+    }
+}
+
+void KeyCapture::StartHook() {
+    if (hooked == this) return;
+    StopHook();
+    // The modifiers already down when the field takes the focus.
+    for (const int key : {VK_SHIFT, VK_LSHIFT, VK_RSHIFT, VK_CONTROL, VK_LCONTROL, VK_RCONTROL, VK_MENU, VK_LMENU, VK_RMENU}) {
+        down_[key] = GetAsyncKeyState(key) < 0;
+    }
+    // Without the hook (refused) the field still records every key that
+    // reaches it; only the system keeps its own.
+    hook = SetWindowsHookExA(WH_KEYBOARD_LL, HookProcedure, Application::Instance(), 0);
+    if (hook) hooked = this;
+}
+
+void KeyCapture::StopHook() {
+    if (hooked != this) return;
+    UnhookWindowsHookEx(hook);
+    hook = nullptr;
+    hooked = nullptr;
+    events_.clear();
+}
+
+// Called by Windows on this thread before a key event reaches any queue.
+LRESULT CALLBACK KeyCapture::HookProcedure(int code, WPARAM wParam, LPARAM lParam) {
+    const bool kept = ExceptionBarrier(
+        [&] { return code == HC_ACTION && hooked && hooked->Hooked(reinterpret_cast<const void*>(lParam)); },
+        false);
+    return kept ? 1 : CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Notes the event in its place and decides whether the system may have it.
+bool KeyCapture::Hooked(const void* data) {
+    const auto& event = *static_cast<const KBDLLHOOKSTRUCT*>(data);
+    const auto key = static_cast<std::uint8_t>(event.vkCode);
+    const bool up = (event.flags & LLKHF_UP) != 0;
+    const bool altDown = (event.flags & LLKHF_ALTDOWN) != 0 || down_[VK_MENU] || down_[VK_LMENU] || down_[VK_RMENU];
+    const bool ctrlDown = down_[VK_CONTROL] || down_[VK_LCONTROL] || down_[VK_RCONTROL];
+    const bool ours = GetForegroundWindow() == GetAncestor(Handle(), GA_ROOT) && GetFocus() == Handle();
+    bool keep = false;
+    if (up) {
+        // The release of a key kept from the system is kept too.
+        keep = keptDown_[key];
+        keptDown_[key] = false;
+    } else if (ours && SystemTakes(key, altDown, ctrlDown)) {
+        keep = true;
+        keptDown_[key] = true;
+    }
+    down_[key] = !up;
+    if (!ours) return keep;
+    LPARAM info = 1 | static_cast<LPARAM>(event.scanCode & 0xFF) << 16;
+    if (event.flags & LLKHF_EXTENDED) info |= 1 << 24;
+    if (up) info |= static_cast<LPARAM>(0xC0000000u);
+    events_.push_back({key, up, keep, info});
+    if (events_.size() > MostEvents) events_.pop_front();
+    if (keep) PostMessageA(Handle(), HandKeptEventsMessage, 0, 0);
+    return keep;
+}
+
+// A key message: the events the hook kept before this key go first, in
+// their place. A posted message can overtake input still waiting in the
+// queue, so the kept events are handed on only here, or by a message
+// posted once the field has taken every key before them.
+void KeyCapture::KeyMessage(std::uint8_t key, bool up, LPARAM info) {
+    std::size_t match = 0;
+    while (match < events_.size() &&
+           (events_[match].Kept || GenericKey(events_[match].Key) != key || events_[match].Up != up)) {
+        ++match;
+    }
+    if (match < events_.size()) {
+        // Events before it that came as no message (the system took them
+        // after the hook) are gone.
+        for (std::size_t i = 0; i < match; ++i) {
+            const HookEvent event = events_.front();
+            events_.pop_front();
+            if (event.Kept) Deliver(GenericKey(event.Key), event.Up, event.Info, false);
+        }
+        events_.pop_front();
+    }
+    Deliver(key, up, info, true);
+    if (!events_.empty() && events_.front().Kept) PostMessageA(Handle(), HandKeptEventsMessage, 0, 0);
+}
+
+void KeyCapture::HandKeptEvents() {
+    while (!events_.empty() && events_.front().Kept) {
+        const HookEvent event = events_.front();
+        events_.pop_front();
+        Deliver(GenericKey(event.Key), event.Up, event.Info, false);
+    }
+}
+
+void KeyCapture::Deliver(std::uint8_t key, bool up, LPARAM info, bool queued) {
+    if (up) {
+        if (OnKeyUp) OnKeyUp(key, info);
+        return;
+    }
+    if (OnKeyDown) OnKeyDown(key, info);
+    // A key that came through the queue has had its characters posted by
+    // now; a key kept from the system typed none.
+    if (queued) TakeCharacters();
+}
+
+// The characters TranslateMessage posted for the key just handled, taken
+// as UTF-16 so that one missing from the ANSI code page is known as such.
+void KeyCapture::TakeCharacters() {
+    std::wstring units;
+    bool dead = false;
+    MSG message;
+    for (const UINT first : {static_cast<UINT>(WM_CHAR), static_cast<UINT>(WM_SYSCHAR)}) {
+        while (PeekMessageW(&message, Handle(), first, first + 1, PM_REMOVE)) {
+            if (message.message == first) {
+                units += static_cast<wchar_t>(message.wParam);
+            } else {
+                dead = true;
+            }
+        }
+    }
+    if (dead && OnDeadKey) OnDeadKey();
+    if (!units.empty() && OnCharacter) OnCharacter(AnsiText(units));
+}
+
+// A character that came without a key of its own, as ANSI bytes.
+void KeyCapture::Character(UINT message, WPARAM wParam) {
+    if (message == WM_DEADCHAR || message == WM_SYSDEADCHAR) {
+        if (OnDeadKey) OnDeadKey();
+        return;
+    }
+    const auto byte = static_cast<char>(wParam & 0xFF);
+    std::string text(1, byte);
+    if (leadByte_ >= 0) {
+        text.insert(text.begin(), static_cast<char>(leadByte_));
+        leadByte_ = -1;
+    } else if (IsDBCSLeadByte(static_cast<BYTE>(byte))) {
+        leadByte_ = static_cast<unsigned char>(byte);
+        return;
+    }
+    if (OnCharacter) OnCharacter(text);
+}
+
+LRESULT KeyCapture::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (LRESULT result = 0; DrawsItself(message, result)) return result;
+    switch (message) {
+    case WM_GETDLGCODE:
+        return DLGC_WANTALLKEYS | DLGC_WANTMESSAGE | DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_WANTTAB;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        KeyMessage(static_cast<std::uint8_t>(wParam), message == WM_KEYUP || message == WM_SYSKEYUP, lParam);
+        return 0;
+    case WM_CHAR:
+    case WM_SYSCHAR:
+    case WM_DEADCHAR:
+    case WM_SYSDEADCHAR:
+        Character(message, wParam);
+        return 0;
+    case HandKeptEventsMessage:
+        HandKeptEvents();
+        return 0;
+    case WM_SETFOCUS:
+        StartHook();
+        InvalidateRect(Handle(), nullptr, FALSE);
+        return 0;
+    case WM_KILLFOCUS:
+        StopHook();
+        leadByte_ = -1;
+        InvalidateRect(Handle(), nullptr, FALSE);
+        return 0;
+    case WM_LBUTTONDOWN:
+        ::SetFocus(Handle());
+        return 0;
+    default:
+        break;
+    }
+    return DefaultHandler(message, wParam, lParam);
+}
+
+void KeyCapture::Paint(HDC target) {
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    HDC dc = CreateCompatibleDC(target);
+    HBITMAP canvas = CreateCompatibleBitmap(target, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1));
+    HGDIOBJ oldCanvas = SelectObject(dc, canvas);
+    HGDIOBJ oldFont = SelectObject(dc, Application::DefaultFont());
+    FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+
+    const bool empty = shown_.empty();
+    const std::string& text = empty ? hint_ : shown_;
+    RECT box = client;
+    InflateRect(&box, -TextMargin, -TextMargin);
+    const UINT format = DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX;
+    // A long recording shows its end, where the keys come in.
+    RECT measured = box;
+    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &measured, format | DT_CALCRECT);
+    RECT place = box;
+    if (measured.bottom > box.bottom) OffsetRect(&place, 0, box.bottom - measured.bottom);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(empty ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
+    IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
+    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &place, format);
+    SelectClipRgn(dc, nullptr);
+    if (GetFocus() == Handle()) {
+        RECT focus = client;
+        InflateRect(&focus, -1, -1);
+        DrawFocusRect(dc, &focus);
+    }
+
+    BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldCanvas);
+    DeleteObject(canvas);
+    DeleteDC(dc);
+}

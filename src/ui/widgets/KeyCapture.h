@@ -1,0 +1,78 @@
+// A field that takes every key pressed while it has the focus, for recording
+// them: presses and releases in the order they happened, with the characters
+// the keyboard layout makes of them (dead keys composed as the layout composes
+// them). None of them is acted on: not by the dialog (Enter, Escape, Tab), not
+// by the window frame (F10, Alt, Alt+Space, Alt+F4: the field never passes a
+// key to the default window procedure), and not by the system, which takes
+// Alt+Tab, Alt+Esc, Ctrl+Esc, the Windows key and Print Screen before any
+// window sees them: a low-level keyboard hook, set while the field has the
+// focus, keeps those from the system and hands them to the field in their
+// place among the other keys. The field shows a text of its owner's (the
+// recording) and a hint while that is empty.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "ui/widgets/Control.h"
+
+class KeyCapture : public Control {
+public:
+    KeyCapture() = default;
+    ~KeyCapture() override;
+
+    void Create(Form& form, int left, int top, int width, int height);
+
+    // The text shown, also as the window's text; the hint stands in while
+    // it is empty.
+    void Show(const std::string& text);
+    const std::string& Shown() const { return shown_; }
+    void SetHint(const std::string& hint);
+
+    // A key went down (each repeat too) or up: its virtual key (Shift, Ctrl
+    // and Alt as their generic keys) and the key's lParam as WM_KEYDOWN has
+    // it (scan code, extended flag), for GetKeyNameTextA.
+    std::function<void(std::uint8_t key, LPARAM info)> OnKeyDown;
+    std::function<void(std::uint8_t key, LPARAM info)> OnKeyUp;
+    // What the last key typed, as ANSI text (a double-byte character as its
+    // two bytes), right after its OnKeyDown; empty when the ANSI code page
+    // has no such character. Text without a key (an input method) comes alone.
+    std::function<void(const std::string& ansi)> OnCharacter;
+    // The last key was a dead key: its character comes with the next one.
+    std::function<void()> OnDeadKey;
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    // A key event as the hook saw it, before it reached any queue.
+    struct HookEvent {
+        std::uint8_t Key;
+        bool Up;
+        bool Kept;  // kept from the system: it comes only through this list
+        LPARAM Info;
+    };
+
+    // Whether the system takes a key press before any window sees it, with
+    // these modifiers down.
+    static bool SystemTakes(std::uint8_t key, bool altDown, bool ctrlDown);
+    static LRESULT CALLBACK HookProcedure(int code, WPARAM wParam, LPARAM lParam);
+    bool Hooked(const void* event);
+    void StartHook();
+    void StopHook();
+    void KeyMessage(std::uint8_t key, bool up, LPARAM info);
+    void HandKeptEvents();
+    void Deliver(std::uint8_t key, bool up, LPARAM info, bool queued);
+    void TakeCharacters();
+    void Character(UINT message, WPARAM wParam);
+    void Paint(HDC target) override;
+
+    std::string shown_;
+    std::string hint_;
+    std::deque<HookEvent> events_;
+    bool keptDown_[256] = {};  // keys whose press the hook kept from the system
+    bool down_[256] = {};      // keys down as the hook saw them
+    int leadByte_ = -1;        // the first byte of a double-byte character
+};
