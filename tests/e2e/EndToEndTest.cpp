@@ -162,7 +162,7 @@ TEST_F(EndToEnd, StartsInTheTrayShowsFromItsIconAndUnloadSavesLineByLine) {
     HWND list = FindWindowExA(main, nullptr, "ListBox", nullptr);
     EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
     EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 0);
-    Screenshot("e2e-main-window-with-profiles");
+    Screenshot("e2e-main-window-with-profiles", {main});
 
     // A profile added through the name dialog.
     HWND add = FindWindowExA(main, nullptr, "Button", "Add");

@@ -73,6 +73,9 @@ TEST(VirtualRemoteEndToEnd, ClickOnVolumeUpTypesTheNotepadProfileIntoNotepad) {
     remote.WriteSettings(NotepadSettings("Volume up_ENTER_"));
     Notepad notepad;
     ASSERT_NE(notepad.Window(), nullptr) << "Notepad did not start";
+    // Smaller, and reaching under the handset's left edge: the screenshot
+    // shows the remote in front of Notepad (the README's picture).
+    SetWindowPos(notepad.Window(), nullptr, 400, 80, 480, 320, SWP_NOZORDER | SWP_NOACTIVATE);
     remote.Start();
 
     HWND handset = nullptr;
@@ -99,7 +102,7 @@ TEST(VirtualRemoteEndToEnd, ClickOnVolumeUpTypesTheNotepadProfileIntoNotepad) {
     EXPECT_TRUE(WaitFor([&] { return !LampLit(handset); }, 5000)) << "the lamp stays lit";
     EXPECT_TRUE(RoundTrip(handset));
     EXPECT_EQ(notepad.Text(), "Volume up\r\n");
-    Screenshot("virtual-remote-notepad");
+    Screenshot("virtual-remote-notepad", {notepad.Window(), handset});
 }
 
 }  // namespace

@@ -277,6 +277,7 @@ TEST_F(RunApplicationDialog, TypedPathCountsAtOnceAndReopeningKeepsTheSelection)
         EXPECT_EQ(Caption(user), "Browse (2)");
         EXPECT_EQ(SelectedRow(user), 4);
         EXPECT_EQ(user.Ui().Get<int>([&] { return form->keylist.Row(); }), 4);
+        Screenshot("TProgsform-entries", {form->Handle()});
         // Enter anywhere presses OK.
         user.Press(VK_RETURN);
     });

@@ -381,7 +381,7 @@ void RunWhileShown(const std::function<void(User&)>& script) {
     Play(script, [](std::string&) {}, [] {});
 }
 
-void Screenshot(const std::string& name) {
+void Screenshot(const std::string& name, std::initializer_list<HWND> windows) {
     const char* folder = std::getenv("UI_SCREENSHOTS");
     if (!folder || !*folder) return;
     const std::string unixFolder = folder;
@@ -410,6 +410,24 @@ void Screenshot(const std::string& name) {
     if (process.hThread) CloseHandle(process.hThread);
     WaitFor([&] { return GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000);
     EXPECT_NE(GetFileAttributesA(target.c_str()), INVALID_FILE_ATTRIBUTES) << "no screenshot " << target;
+
+    const std::string cropFile = windowsFolder + "\\" + name + ".crop";
+    DeleteFileA(cropFile.c_str());
+    RECT around{};
+    for (HWND window : windows) {
+        RECT bounds{};
+        if (GetWindowRect(window, &bounds)) UnionRect(&around, &around, &bounds);
+    }
+    if (IsRectEmpty(&around)) return;
+    const std::string geometry = std::to_string(around.right - around.left) + "x" +
+                                 std::to_string(around.bottom - around.top) + "+" + std::to_string(around.left) +
+                                 "+" + std::to_string(around.top) + "\n";
+    HANDLE file = CreateFileA(cropFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << "cannot write " << cropFile;
+    DWORD written = 0;
+    WriteFile(file, geometry.data(), static_cast<DWORD>(geometry.size()), &written, nullptr);
+    CloseHandle(file);
 }
 
 HWND FindDescendant(HWND parent, const char* className) {

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -106,7 +107,10 @@ int RunModal(Form& form, const std::function<void(User&)>& script);
 void RunWhileShown(const std::function<void(User&)>& script);
 
 // Takes a screenshot of the whole display as <UI_SCREENSHOTS>/<name>.png.
-void Screenshot(const std::string& name);
+// Given windows, it also writes <name>.crop, the rectangle around them as an
+// ImageMagick geometry (WxH+X+Y), which scripts/pictures cuts the pictures
+// of the README by.
+void Screenshot(const std::string& name, std::initializer_list<HWND> windows = {});
 
 // The point of a window's caption where the Close button is, found by asking
 // the frame (a window of any process).
