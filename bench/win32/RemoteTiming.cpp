@@ -2,8 +2,10 @@
 // notification area: remote.exe against minimal_tray.exe, started in turn,
 // each timed from CreateProcess until its message loop waits for input (the
 // icon is added before the loop starts). Prints the medians and their ratio.
+// Given another build of remote.exe (a Windows path, e.g. one of main), it is
+// started in the same turns, so that a change is measured against it in one run.
 //
-//   remote_timing startup [runs]      default 20 runs of each
+//   remote_timing startup [runs] [other remote.exe]     default 20 runs of each
 //
 // The idle poll's CPU time is measured by bench/win32/idle-cpu.sh (under Wine
 // GetProcessTimes reports nothing for another process).
@@ -99,24 +101,27 @@ double StartUpTime(const std::string& program, const std::string& folder) {
     return elapsed;
 }
 
-int StartUp(int runs) {
+void PrintMedian(const char* name, const std::vector<double>& times) {
+    std::printf("  %-18s %8.1f ms  (min %.1f, max %.1f)\n", name, Median(times),
+                *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()));
+}
+
+int StartUp(int runs, const std::string& other) {
     const std::string folder = ProgramFolder("startup");
-    std::vector<double> remote;
-    std::vector<double> minimal;
-    StartUpTime(folder + "remote.exe", folder);  // warm the file cache
-    StartUpTime(folder + "minimal_tray.exe", folder);
-    for (int run = 0; run < runs; ++run) {
-        remote.push_back(StartUpTime(folder + "remote.exe", folder));
-        minimal.push_back(StartUpTime(folder + "minimal_tray.exe", folder));
+    std::vector<std::string> programs{"remote.exe", "minimal_tray.exe"};
+    if (!other.empty()) {
+        Copy(other, folder + "remote-other.exe");
+        programs.push_back("remote-other.exe");
     }
-    const double remoteMedian = Median(remote);
-    const double minimalMedian = Median(minimal);
+    std::vector<std::vector<double>> times(programs.size());
+    for (const std::string& program : programs) StartUpTime(folder + program, folder);  // warm the file cache
+    for (int run = 0; run < runs; ++run) {
+        for (size_t i = 0; i < programs.size(); ++i) times[i].push_back(StartUpTime(folder + programs[i], folder));
+    }
     std::printf("start-up to the tray icon, median of %d runs each, started in turn:\n", runs);
-    std::printf("  remote.exe        %8.1f ms  (min %.1f, max %.1f)\n", remoteMedian,
-                *std::min_element(remote.begin(), remote.end()), *std::max_element(remote.begin(), remote.end()));
-    std::printf("  minimal_tray.exe  %8.1f ms  (min %.1f, max %.1f)\n", minimalMedian,
-                *std::min_element(minimal.begin(), minimal.end()), *std::max_element(minimal.begin(), minimal.end()));
-    std::printf("  x_of_minimal_tray %8.2f\n", remoteMedian / minimalMedian);
+    for (size_t i = 0; i < programs.size(); ++i) PrintMedian(programs[i].c_str(), times[i]);
+    std::printf("  x_of_minimal_tray  %8.2f\n", Median(times[0]) / Median(times[1]));
+    if (!other.empty()) std::printf("  other_x_of_minimal %8.2f\n", Median(times[2]) / Median(times[1]));
     return 0;
 }
 
@@ -125,8 +130,8 @@ int StartUp(int runs) {
 int main(int argc, char** argv) {
     try {
         const std::string mode = argc > 1 ? argv[1] : "startup";
-        if (mode == "startup") return StartUp(argc > 2 ? std::max(1, std::atoi(argv[2])) : 20);
-        std::fprintf(stderr, "usage: remote_timing startup [runs]\n");
+        if (mode == "startup") return StartUp(argc > 2 ? std::max(1, std::atoi(argv[2])) : 20, argc > 3 ? argv[3] : "");
+        std::fprintf(stderr, "usage: remote_timing startup [runs] [other remote.exe]\n");
         return 2;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "remote_timing: %s\n", error.what());
