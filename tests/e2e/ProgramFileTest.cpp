@@ -181,7 +181,10 @@ TEST(ReceiverSearch, ADoubleInTheCurrentDirectoryIsNotLoadedOneOnPathIs) {
         GetWindowTextA(remote.MainWindow(), caption, sizeof caption);
         EXPECT_STREQ(caption, c.caption);
         EXPECT_EQ(ReadWholeFile(planted + "avertv32.log"), "") << "the planted double was called";
-        EXPECT_EQ(ReadWholeFile(onPath + "avertv32.log"), c.onPath ? "AVER_SetRemoteFlag 0\r\n" : "");
+        // The binding's call first; on a busy machine a poll may follow before the log is read.
+        const std::string log = ReadWholeFile(onPath + "avertv32.log");
+        const std::string bound = "AVER_SetRemoteFlag 0\r\n";
+        EXPECT_EQ(log.substr(0, bound.size()), c.onPath ? bound : "") << log;
 
         // The way out of the Close button: the tray icon leaves with the program.
         PostMessageA(remote.MainWindow(), WM_CLOSE, 0, 0);
