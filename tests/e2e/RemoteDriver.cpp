@@ -110,15 +110,15 @@ PROCESS_INFORMATION StartDetached(const std::string& program, const std::string&
     return process;
 }
 
-RemoteInstance::RemoteInstance(const std::string& name, Receiver receiver) {
+RemoteInstance::RemoteInstance(const std::string& name, Receiver receiver, const std::string& build) {
     const std::string root = TestFolder() + "e2e\\";
     CreateDirectoryA(root.c_str(), nullptr);
     folder_ = root + name + "\\";
     CreateDirectoryA(folder_.c_str(), nullptr);
     EmptyFolder(folder_);
-    CopyOrThrow(TestFolder() + "..\\remote.exe", folder_ + "remote.exe");
-    if (receiver != Receiver::None)
-        CopyOrThrow(TestFolder() + "..\\avertv32\\full\\avertv32.dll", folder_ + "avertv32.dll");
+    const std::string from = build.empty() ? TestFolder() + "..\\" : build;
+    CopyOrThrow(from + "remote.exe", folder_ + "remote.exe");
+    if (receiver != Receiver::None) CopyOrThrow(from + "avertv32\\full\\avertv32.dll", folder_ + "avertv32.dll");
     if (receiver == Receiver::Scripted)
         WriteWholeFile(folder_ + "avertv32.script", "# readings queued by the test\r\n", CREATE_ALWAYS);
 }
@@ -153,15 +153,16 @@ int RemoteInstance::Polls() const {
     return count;
 }
 
-bool RemoteInstance::WaitForMorePolls(int count) const {
+bool RemoteInstance::WaitForMorePolls(int count, DWORD milliseconds) const {
     const int before = Polls();
-    return WaitFor([&] { return Polls() >= before + count; }, 10000);
+    return WaitFor([&] { return Polls() >= before + count; }, milliseconds);
 }
 
-void RemoteInstance::Start(const std::string& currentFolder) {
+void RemoteInstance::Start(const std::string& currentFolder, DWORD milliseconds) {
     process_ = StartDetached(folder_ + "remote.exe", "\"" + folder_ + "remote.exe\"",
                              currentFolder.empty() ? folder_ : currentFolder);
-    if (WaitForInputIdle(process_.hProcess, 20000) != 0) throw std::runtime_error("remote.exe did not become idle");
+    if (WaitForInputIdle(process_.hProcess, milliseconds) != 0)
+        throw std::runtime_error("remote.exe did not become idle");
     if (!WaitFor([&] { return MainWindow() != nullptr; }, 5000)) throw std::runtime_error("no main window");
 }
 

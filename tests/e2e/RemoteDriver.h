@@ -17,10 +17,12 @@ enum class Receiver {
 };
 
 // One copy of the program. The folder is build/<preset>/tests/e2e/<name>/ and
-// is emptied first.
+// is emptied first. remote.exe and the double come from the build folder given
+// (ending with "\"), by default this test program's own build.
 class RemoteInstance {
 public:
-    explicit RemoteInstance(const std::string& name, Receiver receiver = Receiver::Scripted);
+    explicit RemoteInstance(const std::string& name, Receiver receiver = Receiver::Scripted,
+                            const std::string& build = {});
     ~RemoteInstance();
     RemoteInstance(const RemoteInstance&) = delete;
     RemoteInstance& operator=(const RemoteInstance&) = delete;
@@ -35,11 +37,12 @@ public:
     // The polls of the program so far (each asks the double whether a code
     // is ready), and a wait for more: the program has run its loop since.
     int Polls() const;
-    bool WaitForMorePolls(int count) const;
+    bool WaitForMorePolls(int count, DWORD milliseconds = 10000) const;
 
-    // Starts remote.exe and waits until its message loop runs. Its current
-    // directory is its own folder unless another is given.
-    void Start(const std::string& currentFolder = {});
+    // Starts remote.exe and waits until its message loop runs (at most the
+    // time given). Its current directory is its own folder unless another is
+    // given.
+    void Start(const std::string& currentFolder = {}, DWORD milliseconds = 20000);
     bool Running() const;
     bool WaitForExit(DWORD milliseconds) const;
     DWORD ProcessId() const { return process_.dwProcessId; }
