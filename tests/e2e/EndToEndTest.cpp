@@ -152,12 +152,7 @@ TEST_F(EndToEnd, StartsInTheTrayShowsFromItsIconAndUnloadSavesLineByLine) {
     Screenshot("e2e-started-in-the-tray");
 
     HWND main = ShowFromTray(remote);
-    RECT bounds{};
-    GetWindowRect(main, &bounds);
-    EXPECT_EQ(bounds.left, 328);
-    EXPECT_EQ(bounds.top, 438);
-    EXPECT_EQ(bounds.right - bounds.left, 319);
-    EXPECT_EQ(bounds.bottom - bounds.top, 286);
+    EXPECT_EQ(PlaceOf(main), MainWindowFirstPlace);
     EXPECT_EQ(WindowText(main), "Telvo Remote");
     HWND list = FindWindowExA(main, nullptr, "ListBox", nullptr);
     EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);

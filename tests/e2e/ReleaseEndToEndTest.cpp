@@ -89,6 +89,8 @@ TEST_F(I686Release, BindsTheReceiverTypesLaunchesShowsTheTrayAndSaves) {
     RemoteInstance remote("i686", Receiver::Scripted, ReleaseBuild());
     const std::string tools = remote.Folder() + "tools\\";
     CreateDirectoryA(tools.c_str(), nullptr);
+    // A marker left by an earlier run would pass for the launch.
+    DeleteFileA((tools + "launch_marker.out").c_str());
     ASSERT_TRUE(CopyFileA((TestFolder() + "launch_marker.exe").c_str(), (tools + "launch_marker.exe").c_str(), FALSE));
     // Button "1" (index 3) types, and its text needs Shift, a token and two
     // characters without a key on the US layout (sent as Unicode characters
@@ -144,12 +146,7 @@ TEST_F(I686Release, BindsTheReceiverTypesLaunchesShowsTheTrayAndSaves) {
     HWND main = remote.MainWindow();
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(main) != FALSE; }, FirstTime)) << "the main window";
     ASSERT_TRUE(WaitForForeground(main, FirstTime)) << "the main window in front";
-    RECT bounds{};
-    GetWindowRect(main, &bounds);
-    EXPECT_EQ(bounds.left, 328);
-    EXPECT_EQ(bounds.top, 438);
-    EXPECT_EQ(bounds.right - bounds.left, 319);
-    EXPECT_EQ(bounds.bottom - bounds.top, 286);
+    EXPECT_EQ(PlaceOf(main), MainWindowFirstPlace);
     HWND list = FindWindowExA(main, nullptr, "ListBox", nullptr);
     EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 1);
     Screenshot("i686-main-window");

@@ -67,6 +67,13 @@ std::string TestFolder() {
     return folder.substr(0, folder.find_last_of('\\') + 1);
 }
 
+std::string PlaceOf(HWND window) {
+    RECT bounds{};
+    GetWindowRect(window, &bounds);
+    return std::to_string(bounds.left) + "," + std::to_string(bounds.top) + " " +
+           std::to_string(bounds.right - bounds.left) + "x" + std::to_string(bounds.bottom - bounds.top);
+}
+
 std::string ReadWholeFile(const std::string& path) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -86,6 +86,11 @@ std::string ReadWholeFile(const std::string& path);
 // The lines of a text whose lines end with CR LF; an unended last line counts.
 std::vector<std::string> CrLfLines(const std::string& text);
 
+// A window's place on the screen as "left,top widthxheight".
+std::string PlaceOf(HWND window);
+// Where the main window shows the first time, on the test desktop.
+inline constexpr const char* MainWindowFirstPlace = "328,438 319x286";
+
 // The text of an EDIT of another process (GetWindowTextA does not ask a
 // control of another process; WM_GETTEXT does).
 std::string EditTextOf(HWND edit);
