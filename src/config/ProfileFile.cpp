@@ -31,13 +31,6 @@ std::string LowerAscii(std::string_view text) {
     return lower;
 }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
-}
-
 constexpr char16_t ReplacementCharacter = 0xfffd;
 
 void AppendCodePoint(std::u16string& out, std::uint32_t code) {
@@ -159,6 +152,13 @@ int HexDigit(char c) {
 }
 
 }  // namespace
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    return true;
+}
 
 std::string Latin1FromUtf16(std::u16string_view text) {
     std::string out;

@@ -43,6 +43,10 @@ std::string Latin1FromUtf16(std::u16string_view text);
 // is, once it holds a letter beyond ASCII.
 bool ReadsAsUtf8(std::string_view bytes);
 
+// Whether two names are equal when the ASCII letters' case does not count, as
+// the platform compares section and key names (and Windows file names).
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
+
 // UTF-16 as UTF-8 (a lone surrogate becomes the replacement character).
 std::string Utf8FromUtf16(std::u16string_view text);
 

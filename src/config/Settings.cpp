@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -151,23 +150,13 @@ std::string BackupFileName(int number) {
 }
 
 int BackupNumber(std::string_view fileName) {
-    const auto startsWith = [&](std::string_view text) {
-        if (fileName.size() < text.size()) return false;
-        for (std::size_t i = 0; i < text.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(fileName[i])) != text[i]) return false;
-        return true;
-    };
-    const auto endsWith = [&](std::string_view text) {
-        if (fileName.size() < text.size()) return false;
-        const std::size_t offset = fileName.size() - text.size();
-        for (std::size_t i = 0; i < text.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(fileName[offset + i])) != text[i]) return false;
-        return true;
-    };
-    if (fileName.size() == std::string_view(SettingsBackupFileName).size() && startsWith(SettingsBackupFileName))
-        return 1;
+    if (EqualIgnoringCase(fileName, SettingsBackupFileName)) return 1;
     constexpr std::string_view prefix = "remote.ini.", suffix = ".bak";
-    if (fileName.size() <= prefix.size() + suffix.size() || !startsWith(prefix) || !endsWith(suffix)) return 0;
+    if (fileName.size() <= prefix.size() + suffix.size() ||
+        !EqualIgnoringCase(fileName.substr(0, prefix.size()), prefix) ||
+        !EqualIgnoringCase(fileName.substr(fileName.size() - suffix.size()), suffix)) {
+        return 0;
+    }
     const std::string_view digits = fileName.substr(prefix.size(), fileName.size() - prefix.size() - suffix.size());
     if (digits.size() > 6 || digits.front() == '0') return 0;
     int number = 0;

@@ -404,10 +404,7 @@ void VirtualRemoteWindow::Redraw() {
     UpdateWindow(Handle());
 }
 
-void VirtualRemoteWindow::Paint(HDC target) {
-    HDC dc = CreateCompatibleDC(target);
-    HBITMAP bitmap = CreateCompatibleBitmap(target, VirtualRemoteWidth, VirtualRemoteHeight);
-    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+void VirtualRemoteWindow::Paint(HDC dc) {
     SetBkMode(dc, TRANSPARENT);
 
     DrawBody(dc);
@@ -417,11 +414,6 @@ void VirtualRemoteWindow::Paint(HDC target) {
                          : receiver_.PlainCodes() ? "Now: plain codes"
                                                   : "Now: ready-flag codes";
     Text(dc, status, ToRect(VirtualRemoteStatusLine), labelFont_, PrintColour, DT_CENTER | DT_VCENTER);
-
-    BitBlt(target, 0, 0, VirtualRemoteWidth, VirtualRemoteHeight, dc, 0, 0, SRCCOPY);
-    SelectObject(dc, oldBitmap);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
 }
 
 void VirtualRemoteWindow::DrawBody(HDC dc) const {

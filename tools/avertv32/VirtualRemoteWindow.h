@@ -61,7 +61,7 @@ private:
     void SaveSettings();
     void Redraw();
 
-    void Paint(HDC target) override;
+    void Paint(HDC dc) override;
     void DrawBody(HDC dc) const;
     void DrawButton(HDC dc, ButtonIndex button) const;
     void DrawSwitch(HDC dc) const;

@@ -249,13 +249,10 @@ LRESULT KeyCapture::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefaultHandler(message, wParam, lParam);
 }
 
-void KeyCapture::Paint(HDC target) {
+void KeyCapture::Paint(HDC dc) {
     RECT client{};
     GetClientRect(Handle(), &client);
-    HDC dc = CreateCompatibleDC(target);
-    HBITMAP canvas = CreateCompatibleBitmap(target, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1));
-    HGDIOBJ oldCanvas = SelectObject(dc, canvas);
-    HGDIOBJ oldFont = SelectObject(dc, Application::DefaultFont());
+    SelectObject(dc, Application::DefaultFont());
     FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
 
     const bool empty = shown_.empty();
@@ -278,10 +275,4 @@ void KeyCapture::Paint(HDC target) {
         InflateRect(&focus, -1, -1);
         DrawFocusRect(dc, &focus);
     }
-
-    BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
-    SelectObject(dc, oldFont);
-    SelectObject(dc, oldCanvas);
-    DeleteObject(canvas);
-    DeleteDC(dc);
 }

@@ -67,7 +67,7 @@ private:
     void Deliver(std::uint8_t key, bool up, LPARAM info, bool queued);
     void TakeCharacters();
     void Character(UINT message, WPARAM wParam);
-    void Paint(HDC target) override;
+    void Paint(HDC dc) override;
 
     std::string shown_;
     std::string hint_;

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ui/widgets/Application.h"
@@ -136,8 +137,19 @@ bool MessageWindow::DrawsItself(UINT message, LRESULT& result) {
     }
     if (message != WM_PAINT) return false;
     PAINTSTRUCT paint;
-    HDC dc = BeginPaint(handle_, &paint);
-    Paint(dc);
+    HDC target = BeginPaint(handle_, &paint);
+    RECT client{};
+    GetClientRect(handle_, &client);
+    const int width = std::max<LONG>(client.right, 1);
+    const int height = std::max<LONG>(client.bottom, 1);
+    HDC canvas = CreateCompatibleDC(target);
+    HBITMAP bitmap = CreateCompatibleBitmap(target, width, height);
+    HGDIOBJ oldBitmap = SelectObject(canvas, bitmap);
+    Paint(canvas);
+    BitBlt(target, 0, 0, width, height, canvas, 0, 0, SRCCOPY);
+    SelectObject(canvas, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(canvas);
     EndPaint(handle_, &paint);
     result = 0;
     return true;

@@ -48,10 +48,13 @@ protected:
     LRESULT DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam);
 
     // For a window that draws every pixel itself, off screen: true for
-    // WM_ERASEBKGND (nothing erased) and WM_PAINT (Paint with the paint DC),
-    // with the answer in result.
+    // WM_ERASEBKGND (nothing erased) and WM_PAINT (Paint on a canvas of the
+    // client area's size, then copied to the window at once, so nothing
+    // flickers), with the answer in result.
     bool DrawsItself(UINT message, LRESULT& result);
-    virtual void Paint(HDC /*dc*/) {}
+    // Draws the whole client area on canvas. What it selects into the canvas
+    // needs no undoing: the canvas goes after the copy.
+    virtual void Paint(HDC /*canvas*/) {}
 
 private:
     static LRESULT CALLBACK OwnClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -484,13 +484,10 @@ LRESULT StringGrid::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefaultHandler(message, wParam, lParam);
 }
 
-void StringGrid::Paint(HDC target) {
+void StringGrid::Paint(HDC dc) {
     RECT client{};
     GetClientRect(Handle(), &client);
-    HDC dc = CreateCompatibleDC(target);
-    HBITMAP canvas = CreateCompatibleBitmap(target, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1));
-    HGDIOBJ oldCanvas = SelectObject(dc, canvas);
-    HGDIOBJ oldFont = SelectObject(dc, font_ ? font_ : Application::DefaultFont());
+    SelectObject(dc, font_ ? font_ : Application::DefaultFont());
     FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
 
     // The editor holding the focus counts as the grid's own.
@@ -544,9 +541,4 @@ void StringGrid::Paint(HDC target) {
     }
 
     DeleteObject(fixedBrush);
-    BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
-    SelectObject(dc, oldFont);
-    SelectObject(dc, oldCanvas);
-    DeleteObject(canvas);
-    DeleteDC(dc);
 }

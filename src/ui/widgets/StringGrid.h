@@ -92,7 +92,7 @@ private:
         StringGrid& grid_;
     };
 
-    void Paint(HDC target) override;
+    void Paint(HDC dc) override;
     void KeyDown(WPARAM key);
     bool KeyDownHandled(WPARAM key);
     bool ContextPopup(LPARAM where);
