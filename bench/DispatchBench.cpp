@@ -17,6 +17,11 @@
 #include "support/FakeProfileView.h"
 #include "support/NullKeyboard.h"
 
+using namespace telvo::keys;
+using namespace telvo::remote;
+using namespace telvo::config;
+using namespace telvo::engine;
+
 namespace {
 
 constexpr std::uint8_t VolumeUpReady = 0x8E;

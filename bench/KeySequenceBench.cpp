@@ -14,6 +14,8 @@
 #include "support/NullKeyboard.h"
 #include "support/SlowExpandKeyTokens.h"
 
+using namespace telvo::keys;
+
 namespace {
 
 constexpr std::size_t SequenceSize = 64 * 1024;

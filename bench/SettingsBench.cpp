@@ -21,6 +21,9 @@
 #include "support/FakeProfileView.h"
 #include "support/PosixSettingsFile.h"
 
+using namespace telvo::remote;
+using namespace telvo::config;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

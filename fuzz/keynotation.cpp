@@ -21,6 +21,8 @@
 #include "support/FakeKeyboard.h"
 #include "support/SlowExpandKeyTokens.h"
 
+using namespace telvo::keys;
+
 namespace {
 
 // Answers that cover every class of VkKeyScanA result (plain, Shift, AltGr,

@@ -11,6 +11,9 @@
 #include "support/FakeProfileView.h"
 #include "support/FakeSettingsFile.h"
 
+using namespace telvo::remote;
+using namespace telvo::config;
+
 namespace {
 
 const std::string Folder = "C:\\Remote\\";
@@ -44,11 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)file.ReadYesNo(section, key, true);
         }
     }
-    (void)ParseInteger(bytes);
+    (void)ParseProfileInteger(bytes);
 
     // Loading tens of thousands of profiles takes seconds in this build;
     // the unit tests cover the largest counts.
-    const auto count = ParseInteger(file.ReadNumberText("Common", "Programs"));
+    const auto count = ParseProfileInteger(file.ReadNumberText("Common", "Programs"));
     if (count && (static_cast<std::uint32_t>(*count) & 0xffffu) > 2048) return 0;
 
     const Loaded loaded(bytes);

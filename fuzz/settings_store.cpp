@@ -22,6 +22,9 @@
 
 #include "config/Settings.h"
 
+using namespace telvo::remote;
+using namespace telvo::config;
+
 namespace {
 
 const std::string Folder = "C:\\Remote\\";
@@ -76,7 +79,7 @@ bool IsBackup(const std::string& path) {
 // The profile count a file asks for, so that huge lists (slow to load and
 // save over and over) are left to the reader's own fuzzer.
 std::uint32_t ProfileCountOf(const std::string& bytes) {
-    const auto count = ParseInteger(ProfileFile(bytes).ReadNumberText("Common", "Programs"));
+    const auto count = ParseProfileInteger(ProfileFile(bytes).ReadNumberText("Common", "Programs"));
     return count ? (static_cast<std::uint32_t>(*count) & 0xffffu) : 0u;
 }
 

@@ -18,6 +18,10 @@
 #include "support/FakeProfileView.h"
 #include "win32/Win32SettingsFile.h"
 
+using namespace telvo::remote;
+using namespace telvo::config;
+using namespace telvo::win32;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

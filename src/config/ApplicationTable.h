@@ -8,22 +8,26 @@
 
 #include "remote/Buttons.h"
 
+namespace telvo::config {
+
 class ApplicationTable {
 public:
     // The path of a button; the empty text for no program or a button index
     // of 35 or more.
-    const std::string& ProgramPath(ButtonIndex button) const;
-    void SetProgramPath(ButtonIndex button, std::string path);
+    const std::string& ProgramPath(remote::ButtonIndex button) const;
+    void SetProgramPath(remote::ButtonIndex button, std::string path);
 
     // "Enable, if profile application is running": when set, a button for
     // which the current profile has no key sequence launches its program.
     bool LaunchWhileProfile = false;
 
 private:
-    std::array<std::string, ButtonCount> paths_;
+    std::array<std::string, remote::ButtonCount> paths_;
 };
 
 // The program a press of button should launch, or the empty text for none.
 // Called only for a press that types no key sequence: no profile is current,
 // or the current profile has no sequence for the button.
-std::string ProgramToLaunch(const ApplicationTable& table, bool profileIsCurrent, ButtonIndex button);
+std::string ProgramToLaunch(const ApplicationTable& table, bool profileIsCurrent, remote::ButtonIndex button);
+
+}  // namespace telvo::config

@@ -4,6 +4,10 @@
 #include <initializer_list>
 #include <utility>
 
+#include "text/DecimalInteger.h"
+
+namespace telvo::config {
+
 namespace {
 
 // Blanks as the profile-file rules count them: tab, line feed, vertical tab,
@@ -312,38 +316,26 @@ std::int32_t ProfileFile::ReadInteger(std::string_view section, std::string_view
                                       std::int32_t defaultValue) const {
     std::string text = ReadNumberText(section, key);
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.replace(0, 2, "$");
-    return ParseInteger(text).value_or(defaultValue);
+    return ParseProfileInteger(text).value_or(defaultValue);
 }
 
 bool ProfileFile::ReadYesNo(std::string_view section, std::string_view key, bool defaultValue) const {
     return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-std::optional<std::int32_t> ParseInteger(std::string_view text) {
+std::optional<std::int32_t> ParseProfileInteger(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
-    if (i == text.size()) return std::nullopt;
-
+    if (i == text.size() || text[i] != '$') return text::ParseDecimalInteger(text);
+    if (++i == text.size()) return std::nullopt;
     std::uint64_t value = 0;
-    if (text[i] == '$') {
-        if (++i == text.size()) return std::nullopt;
-        for (; i < text.size(); ++i) {
-            const int digit = HexDigit(text[i]);
-            if (digit < 0) return std::nullopt;
-            value = value * 16 + static_cast<std::uint64_t>(digit);
-            if (value > 0xffffffffu) return std::nullopt;
-        }
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-    }
-
-    const bool negative = text[i] == '-';
-    if (text[i] == '-' || text[i] == '+') ++i;
-    if (i == text.size()) return std::nullopt;
-    const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
     for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
-        if (value > limit) return std::nullopt;
+        const int digit = HexDigit(text[i]);
+        if (digit < 0) return std::nullopt;
+        value = value * 16 + static_cast<std::uint64_t>(digit);
+        if (value > 0xffffffffu) return std::nullopt;
     }
-    return negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(value)) : static_cast<std::int32_t>(value);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
+
+}  // namespace telvo::config

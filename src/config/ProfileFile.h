@@ -28,6 +28,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace telvo::config {
+
 // The program's 8-bit text for Unicode text (UTF-16 code units): the
 // system's conversion into its ANSI code page.
 using AnsiFromUtf16 = std::function<std::string(std::u16string_view)>;
@@ -73,7 +75,7 @@ public:
     // number reads as it always has.
     std::string ReadNumberText(std::string_view section, std::string_view key) const;
     // The number text as a 32-bit integer ("0x" or "0X" before more text is
-    // taken as "$"; see ParseInteger), or defaultValue when it is missing or
+    // taken as "$"; see ParseProfileInteger), or defaultValue when it is missing or
     // no integer.
     std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t defaultValue) const;
     // The integer read with default 1 for yes, 0 for no; yes when not 0.
@@ -106,8 +108,9 @@ private:
 // pair of enclosing quotes. (A line break cannot be written at all.)
 bool ValueNeedsQuotes(std::string_view value);
 
-// The whole text as a 32-bit integer: leading spaces, then an optional "+" or
-// "-" and decimal digits (-2147483648..2147483647), or "$" and hexadecimal
-// digits (up to 32 bits, FFFFFFFF being -1). Anything else is no integer,
-// the empty text and trailing blanks included.
-std::optional<std::int32_t> ParseInteger(std::string_view text);
+// A number of the settings file, as the whole text: a decimal integer
+// (ParseDecimalInteger), or spaces, "$" and hexadecimal digits (up to 32
+// bits, FFFFFFFF being -1). Anything else is no integer.
+std::optional<std::int32_t> ParseProfileInteger(std::string_view text);
+
+}  // namespace telvo::config

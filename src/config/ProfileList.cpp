@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace telvo::config {
+
 tKeyLayout::~tKeyLayout() {
     // Each step detaches the next profile's own Next before that profile is
     // destroyed, so no destructor below this one has a chain left to release.
@@ -55,8 +57,8 @@ tKeyLayout* ProfileList::ProfileToEdit() {
     return currentLayout_;
 }
 
-void ProfileList::SetProfileKey(ButtonIndex button, const std::string& text) {
-    if (button >= ButtonCount) return;
+void ProfileList::SetProfileKey(remote::ButtonIndex button, const std::string& text) {
+    if (button >= remote::ButtonCount) return;
     int number = -1;
     if (tKeyLayout* selected = SelectedWhileNoneIsCurrent(number)) {
         // The profile takes the text before it is shown, so the refill of
@@ -134,3 +136,5 @@ void ProfileList::LoadProfiles(std::unique_ptr<tKeyLayout> first) {
         view_.ShowKeys(currentLayout_->Keys);
     }
 }
+
+}  // namespace telvo::config

@@ -12,9 +12,11 @@
 
 #include "remote/Buttons.h"
 
+namespace telvo::config {
+
 // One key sequence per button index, as typed (key tokens unexpanded). The
 // empty text means no sequence for that button.
-using KeySequences = std::array<std::string, ButtonCount>;
+using KeySequences = std::array<std::string, remote::ButtonCount>;
 
 // One profile. The list owns the chain through Next.
 struct tKeyLayout {
@@ -100,7 +102,7 @@ public:
     // holds the text); ignored when there is none or the button index is 35
     // or more. When the edit makes the selected entry's profile current, its
     // sequences are shown, this one already as typed.
-    void SetProfileKey(ButtonIndex button, const std::string& text);
+    void SetProfileKey(remote::ButtonIndex button, const std::string& text);
     // Renames the profile to edit and its progs entry; ignored when there is
     // none.
     void RenameCurrentProfile(const std::string& name);
@@ -141,3 +143,5 @@ private:
     std::unique_ptr<tKeyLayout> firstLayout_;
     tKeyLayout* currentLayout_ = nullptr;
 };
+
+}  // namespace telvo::config

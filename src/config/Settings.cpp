@@ -10,6 +10,8 @@
 
 #include "remote/ReceiverPoll.h"
 
+namespace telvo::config {
+
 namespace {
 
 constexpr const char* CommonSection = "Common";
@@ -17,10 +19,10 @@ constexpr const char* ApplicationsSection = "Applications";
 constexpr const char* ProfileSectionPrefix = "Prog";
 
 // The keys of the per-button values: the button index in decimal.
-const std::array<std::string, ButtonCount>& ButtonKeys() {
-    static const std::array<std::string, ButtonCount> keys = [] {
-        std::array<std::string, ButtonCount> names;
-        for (int b = 0; b < ButtonCount; ++b) names[b] = std::to_string(b);
+const std::array<std::string, remote::ButtonCount>& ButtonKeys() {
+    static const std::array<std::string, remote::ButtonCount> keys = [] {
+        std::array<std::string, remote::ButtonCount> names;
+        for (int b = 0; b < remote::ButtonCount; ++b) names[b] = std::to_string(b);
         return names;
     }();
     return keys;
@@ -61,12 +63,12 @@ std::string SettingsPath(const std::string& folder) { return folder + SettingsFi
 RepeatSettings LoadSettings(const ProfileFile& file, ProfileList& profiles) {
     RepeatSettings repeat;
     repeat.RepeatCount =
-        std::clamp(file.ReadInteger(CommonSection, "RepeatCount", DefaultRepeatCount), MinRepeatCount, MaxRepeatCount);
+        std::clamp(file.ReadInteger(CommonSection, "RepeatCount", DefaultRepeatCount), remote::MinRepeatCount, remote::MaxRepeatCount);
     repeat.DisableRepeat = file.ReadYesNo(CommonSection, "DisableRepeat", false);
 
     // The count is the lower 16 bits of the parsed number: 65536 gives 0, -1
     // gives 65535. "0x" is not taken as "$" here.
-    const std::optional<std::int32_t> programs = ParseInteger(file.ReadNumberText(CommonSection, "Programs"));
+    const std::optional<std::int32_t> programs = ParseProfileInteger(file.ReadNumberText(CommonSection, "Programs"));
     const std::uint32_t count = programs ? (static_cast<std::uint32_t>(*programs) & 0xffffu) : 0u;
 
     // Read in section-number order and linked at a local tail, so that loading
@@ -77,7 +79,7 @@ RepeatSettings LoadSettings(const ProfileFile& file, ProfileList& profiles) {
     for (std::uint32_t i = 0; i < count; ++i) {
         section = ProfileSectionPrefix + std::to_string(i);
         auto profile = std::make_unique<tKeyLayout>(file.ReadText(section, "Progname", ""));
-        for (int b = 0; b < ButtonCount; ++b) profile->Keys[b] = file.ReadText(section, ButtonKeys()[b], "");
+        for (int b = 0; b < remote::ButtonCount; ++b) profile->Keys[b] = file.ReadText(section, ButtonKeys()[b], "");
         *tail = std::move(profile);
         tail = &(*tail)->Next;
     }
@@ -90,8 +92,8 @@ RepeatSettings LoadSettings(SettingsFilePort& files, const std::string& folder, 
 }
 
 void LoadApplicationTable(const ProfileFile& file, ApplicationTable& table) {
-    for (int b = 0; b < ButtonCount; ++b)
-        table.SetProgramPath(static_cast<ButtonIndex>(b), file.ReadText(ApplicationsSection, ButtonKeys()[b], ""));
+    for (int b = 0; b < remote::ButtonCount; ++b)
+        table.SetProgramPath(static_cast<remote::ButtonIndex>(b), file.ReadText(ApplicationsSection, ButtonKeys()[b], ""));
     table.LaunchWhileProfile = file.ReadYesNo(ApplicationsSection, "EPAR", false);
 }
 
@@ -102,7 +104,7 @@ void LoadApplicationTable(SettingsFilePort& files, const std::string& folder, Ap
 std::string SettingsFileText(const ProfileList& profiles, const ApplicationTable& table,
                              const RepeatSettings& repeat) {
     std::size_t size = 600;
-    for (int b = 0; b < ButtonCount; ++b) size += table.ProgramPath(static_cast<ButtonIndex>(b)).size();
+    for (int b = 0; b < remote::ButtonCount; ++b) size += table.ProgramPath(static_cast<remote::ButtonIndex>(b)).size();
     for (const tKeyLayout* p = profiles.FirstLayout(); p; p = p->Next.get()) {
         size += 200 + p->Name.size();
         for (const std::string& keys : p->Keys) size += keys.size();
@@ -118,8 +120,8 @@ std::string SettingsFileText(const ProfileList& profiles, const ApplicationTable
 
     AppendLine(out, "[Applications]");
     AppendValueLine(out, "EPAR", table.LaunchWhileProfile ? "1" : "0");
-    for (int b = 0; b < ButtonCount; ++b)
-        AppendValueLine(out, ButtonKeys()[b], table.ProgramPath(static_cast<ButtonIndex>(b)));
+    for (int b = 0; b < remote::ButtonCount; ++b)
+        AppendValueLine(out, ButtonKeys()[b], table.ProgramPath(static_cast<remote::ButtonIndex>(b)));
     AppendLine(out, "");
 
     int number = 0;
@@ -129,7 +131,7 @@ std::string SettingsFileText(const ProfileList& profiles, const ApplicationTable
         out += std::to_string(number);
         AppendLine(out, "]");
         AppendValueLine(out, "Progname", p->Name);
-        for (int b = 0; b < ButtonCount; ++b) AppendValueLine(out, ButtonKeys()[b], p->Keys[b]);
+        for (int b = 0; b < remote::ButtonCount; ++b) AppendValueLine(out, ButtonKeys()[b], p->Keys[b]);
         AppendLine(out, "");
     }
     return out;
@@ -184,8 +186,8 @@ RepeatSettings SettingsStore::Load(ProfileList& profiles, ApplicationTable& tabl
     if (read.WasRead()) startBytes = read.Bytes;
 
     const ProfileFile file = AsProfileFile(files_, std::move(read));
-    const RepeatSettings repeat = ::LoadSettings(file, profiles);
-    ::LoadApplicationTable(file, table);
+    const RepeatSettings repeat = config::LoadSettings(file, profiles);
+    config::LoadApplicationTable(file, table);
     loadedText_ = SettingsFileText(profiles, table, repeat);
     // Taken in whole: a save of what was loaded gives the file back byte for
     // byte, so replacing it loses nothing the program does not hold.
@@ -239,3 +241,5 @@ void SettingsStore::SaveSettings(const ProfileList& profiles, const ApplicationT
     files_.ReplaceWholeFile(path, bytes);
     known_ = std::move(bytes);
 }
+
+}  // namespace telvo::config

@@ -14,6 +14,8 @@
 #include "config/ProfileList.h"
 #include "config/SettingsFilePort.h"
 
+namespace telvo::config {
+
 inline constexpr const char* SettingsFileName = "remote.ini";
 inline constexpr int DefaultRepeatCount = 5;
 
@@ -127,3 +129,5 @@ private:
     // memory (the file it took in whole, or wrote last); none when unknown.
     std::optional<std::string> known_;
 };
+
+}  // namespace telvo::config

@@ -10,6 +10,8 @@
 
 #include "config/ProfileFile.h"
 
+namespace telvo::config {
+
 // The largest settings file the program reads. A file of 65,535 profiles
 // (the most remote.ini can count) with every sequence filled in stays far
 // below it; a larger file is no settings file the program wrote, and reading
@@ -72,3 +74,5 @@ public:
         return unicode;
     }
 };
+
+}  // namespace telvo::config

@@ -5,8 +5,10 @@
 #include "keys/KeyNotation.h"
 #include "keys/Sendkey2.h"
 
-ButtonDispatch::ButtonDispatch(ProfileList& profiles, const ApplicationTable& applications, DesktopPort& desktop,
-                               KeyboardPort& keyboard)
+namespace telvo::engine {
+
+ButtonDispatch::ButtonDispatch(config::ProfileList& profiles, const config::ApplicationTable& applications, remote::DesktopPort& desktop,
+                               keys::KeyboardPort& keyboard)
     : profiles_(profiles), applications_(applications), desktop_(desktop), keyboard_(keyboard) {}
 
 void ButtonDispatch::Stop() {
@@ -14,7 +16,7 @@ void ButtonDispatch::Stop() {
     waitingCount_ = 0;
 }
 
-void ButtonDispatch::DispatchCode(std::uint8_t code, ReceiverInterface receiverMode) {
+void ButtonDispatch::DispatchCode(std::uint8_t code, remote::ReceiverInterface receiverMode) {
     if (stopped_) return;
     if (carryingOut_) {
         // Typing lets messages run, so a poll tick can land here in the middle
@@ -46,7 +48,7 @@ void ButtonDispatch::DispatchCode(std::uint8_t code, ReceiverInterface receiverM
 
 void ButtonDispatch::CarryOut(Press press) {
     const std::uint8_t code = press.Code;
-    const ReceiverInterface receiverMode = press.ReceiverMode;
+    const remote::ReceiverInterface receiverMode = press.ReceiverMode;
     // The caption is read on every press, when it is carried out: the keys go
     // to the window in front then. The profile search and the refill of the
     // grid run only when it changed since the last follow.
@@ -57,19 +59,21 @@ void ButtonDispatch::CarryOut(Press press) {
         profiles_.FollowCaption(LastCaption);
     }
 
-    const ButtonIndex button = receiverMode == ReceiverInterface::ReadyFlag ? MapCodeReadyFlag(code)
-                               : receiverMode == ReceiverInterface::Plain   ? MapCodePlain(code)
-                                                                            : NoButton;
-    if (button >= ButtonCount) return;
+    const remote::ButtonIndex button = receiverMode == remote::ReceiverInterface::ReadyFlag ? remote::MapCodeReadyFlag(code)
+                               : receiverMode == remote::ReceiverInterface::Plain   ? remote::MapCodePlain(code)
+                                                                            : remote::NoButton;
+    if (button >= remote::ButtonCount) return;
 
-    const tKeyLayout* current = profiles_.CurrentLayout();
+    const config::tKeyLayout* current = profiles_.CurrentLayout();
     if (current != nullptr && !current->Keys[button].empty()) {
         // The expansion is this press's own copy: while it is typed, messages
         // run, and a handler may change or delete the profile.
-        SendKeySequence(keyboard_, ExpandKeyTokens(current->Keys[button]));
+        keys::SendKeySequence(keyboard_, keys::ExpandKeyTokens(current->Keys[button]));
         return;
     }
 
-    const std::string path = ProgramToLaunch(applications_, current != nullptr, button);
-    if (!path.empty()) desktop_.Launch(path, std::string(DirectoryPart(path)));
+    const std::string path = config::ProgramToLaunch(applications_, current != nullptr, button);
+    if (!path.empty()) desktop_.Launch(path, std::string(remote::DirectoryPart(path)));
 }
+
+}  // namespace telvo::engine

@@ -14,17 +14,19 @@
 #include "remote/DesktopPort.h"
 #include "remote/ReceiverPoll.h"
 
+namespace telvo::engine {
+
 class ButtonDispatch {
 public:
-    ButtonDispatch(ProfileList& profiles, const ApplicationTable& applications, DesktopPort& desktop,
-                   KeyboardPort& keyboard);
+    ButtonDispatch(config::ProfileList& profiles, const config::ApplicationTable& applications, remote::DesktopPort& desktop,
+                   keys::KeyboardPort& keyboard);
 
     // One accepted code (only its low byte counts) in the interface that
     // reported it. A code that arrives while an earlier press is being carried
     // out (from a poll tick that runs while its keys are typed) waits and is
     // carried out after it, in order; at most MaxWaitingPresses wait, and
     // codes beyond them are dropped.
-    void DispatchCode(std::uint8_t code, ReceiverInterface receiverMode);
+    void DispatchCode(std::uint8_t code, remote::ReceiverInterface receiverMode);
 
     static constexpr std::size_t MaxWaitingPresses = 8;
 
@@ -38,7 +40,7 @@ public:
 private:
     struct Press {
         std::uint8_t Code;
-        ReceiverInterface ReceiverMode;
+        remote::ReceiverInterface ReceiverMode;
     };
 
     // What one press does: caption read, profile follow, typing or launch.
@@ -51,9 +53,11 @@ private:
     bool carryingOut_ = false;
     bool stopped_ = false;
 
-    ProfileList& profiles_;
-    const ApplicationTable& applications_;
-    DesktopPort& desktop_;
-    KeyboardPort& keyboard_;
-    char captionBuffer_[CaptionBufferSize] = {};
+    config::ProfileList& profiles_;
+    const config::ApplicationTable& applications_;
+    remote::DesktopPort& desktop_;
+    keys::KeyboardPort& keyboard_;
+    char captionBuffer_[remote::CaptionBufferSize] = {};
 };
+
+}  // namespace telvo::engine

@@ -3,11 +3,13 @@
 #include <exception>
 #include <system_error>
 
-RemoteEngine::RemoteEngine(const EnginePorts& ports, ProfileView& view)
+namespace telvo::engine {
+
+RemoteEngine::RemoteEngine(const EnginePorts& ports, config::ProfileView& view)
     : settings_(ports.Files, ports.SettingsFolder),
       profiles_(view),
       dispatch_(profiles_, applications_, ports.Desktop, ports.Keyboard),
-      poll_(ports.Receiver, [this](std::uint8_t code, ReceiverInterface receiverMode) {
+      poll_(ports.Receiver, [this](std::uint8_t code, remote::ReceiverInterface receiverMode) {
           dispatch_.DispatchCode(code, receiverMode);
       }) {}
 
@@ -22,9 +24,9 @@ StartState RemoteEngine::Start() {
 
 void RemoteEngine::Tick(bool disableRepeat) { poll_.Button1Click(disableRepeat); }
 
-void RemoteEngine::Save(const RepeatSettings& repeat) { settings_.SaveSettings(profiles_, applications_, repeat); }
+void RemoteEngine::Save(const config::RepeatSettings& repeat) { settings_.SaveSettings(profiles_, applications_, repeat); }
 
-std::optional<std::string> RemoteEngine::EndSession(const RepeatSettings& repeat) {
+std::optional<std::string> RemoteEngine::EndSession(const config::RepeatSettings& repeat) {
     try {
         Save(repeat);
         return std::nullopt;
@@ -34,3 +36,5 @@ std::optional<std::string> RemoteEngine::EndSession(const RepeatSettings& repeat
 }
 
 void RemoteEngine::Stop() { dispatch_.Stop(); }
+
+}  // namespace telvo::engine

@@ -17,21 +17,23 @@
 #include "remote/ReceiverPoll.h"
 #include "remote/ReceiverPort.h"
 
+namespace telvo::engine {
+
 // What the program reaches the system through. The real program passes the
 // Win32 adapters; tests pass fakes. All of them outlive the engine.
 struct EnginePorts {
-    ReceiverLibraryPort& Receiver;
-    KeyboardPort& Keyboard;
-    DesktopPort& Desktop;
-    SettingsFilePort& Files;
+    remote::ReceiverLibraryPort& Receiver;
+    keys::KeyboardPort& Keyboard;
+    remote::DesktopPort& Desktop;
+    config::SettingsFilePort& Files;
     std::string SettingsFolder;  // the folder of remote.ini, ending with its separator
 };
 
 // What the main window shows once the engine has started.
 struct StartState {
-    const char* Caption = ConnectFailedCaption;  // the outcome of the receiver binding
+    const char* Caption = remote::ConnectFailedCaption;  // the outcome of the receiver binding
     bool PollEnabled = false;                    // whether Timer1 runs
-    RepeatSettings Repeat;                       // RepCount and DisRepeat
+    config::RepeatSettings Repeat;                       // RepCount and DisRepeat
     // remote.ini existed but could not be read: why, and what the program
     // does about it, for the error box once the windows exist.
     std::optional<std::string> SettingsProblem;
@@ -41,7 +43,7 @@ class RemoteEngine {
 public:
     // view is what the main window shows of the profile list; it outlives the
     // engine.
-    RemoteEngine(const EnginePorts& ports, ProfileView& view);
+    RemoteEngine(const EnginePorts& ports, config::ProfileView& view);
     RemoteEngine(const RemoteEngine&) = delete;
     RemoteEngine& operator=(const RemoteEngine&) = delete;
 
@@ -60,28 +62,30 @@ public:
     // "Unload"): writes remote.ini whole with these repeat settings. Throws
     // std::system_error when it cannot; everything stays in memory, and the
     // program goes on.
-    void Save(const RepeatSettings& repeat);
+    void Save(const config::RepeatSettings& repeat);
     // The end of the Windows session: writes remote.ini like Save, but the
     // session ends whatever happens, so a failure is returned (its message)
     // instead of thrown, for the window to show.
-    std::optional<std::string> EndSession(const RepeatSettings& repeat);
+    std::optional<std::string> EndSession(const config::RepeatSettings& repeat);
     // The program ends (after a save, or without one when the user chose so):
     // presses waiting for the sequence being typed are dropped, and no later
     // press is carried out, so nothing more is typed into the user's programs
     // once they asked the program to end.
     void Stop();
 
-    ProfileList& Profiles() { return profiles_; }
-    ApplicationTable& Applications() { return applications_; }
-    ReceiverInterface ReceiverMode() const { return poll_.ReceiverMode; }
+    config::ProfileList& Profiles() { return profiles_; }
+    config::ApplicationTable& Applications() { return applications_; }
+    remote::ReceiverInterface ReceiverMode() const { return poll_.ReceiverMode; }
     // The state of the poll and of the dispatch, for tests.
-    const ReceiverPoll& Poll() const { return poll_; }
+    const remote::ReceiverPoll& Poll() const { return poll_; }
     const ButtonDispatch& Dispatch() const { return dispatch_; }
 
 private:
-    SettingsStore settings_;
-    ApplicationTable applications_;
-    ProfileList profiles_;
+    config::SettingsStore settings_;
+    config::ApplicationTable applications_;
+    config::ProfileList profiles_;
     ButtonDispatch dispatch_;
-    ReceiverPoll poll_;
+    remote::ReceiverPoll poll_;
 };
+
+}  // namespace telvo::engine

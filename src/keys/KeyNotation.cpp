@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+namespace telvo::keys {
+
 // A token is an underscore, a name without underscores and an underscore, so
 // every token in the text lies between two consecutive underscores (a gap),
 // and two tokens can only compete for the underscore they share. Expanding
@@ -163,3 +165,5 @@ ExpandedSequence ExpandKeyTokens(std::string_view keySequence) {
     }
     return expansion.Finish();
 }
+
+}  // namespace telvo::keys

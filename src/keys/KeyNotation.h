@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace telvo::keys {
+
 // One step of an expanded sequence. A key step carries the internal key code
 // of a token (8, 9, 13, 27 and 228 to 255); a text step carries a character of
 // the user's text, whatever its value, so text never turns into a key.
@@ -60,3 +62,5 @@ inline constexpr std::array<KeyToken, 32> KeyTokens{{
 // that are not tokens, and tokens in other case, stay text. Linear in the
 // length of the sequence, for sequences of any length.
 ExpandedSequence ExpandKeyTokens(std::string_view keySequence);
+
+}  // namespace telvo::keys

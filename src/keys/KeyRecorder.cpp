@@ -5,6 +5,8 @@
 
 #include "keys/KeyNotation.h"
 
+namespace telvo::keys {
+
 namespace {
 
 constexpr std::uint8_t ShiftKey = 16, CtrlKey = 17, AltKey = 18;
@@ -61,7 +63,7 @@ bool Printable(std::string_view ansi) {
 
 }  // namespace
 
-KeyRecorder::KeyRecorder(KeyLayout& layout) : layout_(layout) {}
+KeyRecorder::KeyRecorder(KeyboardLayoutPort& layout) : layout_(layout) {}
 
 void KeyRecorder::Clear() {
     units_.clear();
@@ -288,3 +290,5 @@ bool KeyRecorder::EscapeTrailingText(std::size_t added) {
     }
     return changed;
 }
+
+}  // namespace telvo::keys

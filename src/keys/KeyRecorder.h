@@ -13,6 +13,8 @@
 
 #include "keys/KeyboardPort.h"
 
+namespace telvo::keys {
+
 // Why the most recent key was not recorded.
 enum class RecordingNote : std::uint8_t {
     None,
@@ -22,7 +24,7 @@ enum class RecordingNote : std::uint8_t {
 
 class KeyRecorder {
 public:
-    explicit KeyRecorder(KeyLayout& layout);
+    explicit KeyRecorder(KeyboardLayoutPort& layout);
 
     // A key went down (each repeat of a held key too) or up, by its virtual
     // key; the left and right modifier keys count as their generic ones.
@@ -71,7 +73,7 @@ private:
     bool Render();
     bool EscapeTrailingText(std::size_t from);
 
-    KeyLayout& layout_;
+    KeyboardLayoutPort& layout_;
     std::vector<Unit> units_;
     std::vector<HeldModifier> held_;
     std::string notation_;
@@ -79,3 +81,5 @@ private:
     int pendingKey_ = -1;  // a key pressed whose character has not come yet
     bool pendingDead_ = false;
 };
+
+}  // namespace telvo::keys

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace telvo::keys {
+
 // Flags of a key event: a press has none, a release has KeyEventKeyUp (the
 // value of KEYEVENTF_KEYUP).
 inline constexpr std::uint32_t KeyEventKeyUp = 2;
@@ -18,9 +20,9 @@ inline constexpr int KeyTypesNoCharacter = -2;
 
 // What the keyboard layout in use says of characters and keys: the part of
 // the port that recording a key sequence asks too.
-class KeyLayout {
+class KeyboardLayoutPort {
 public:
-    virtual ~KeyLayout() = default;
+    virtual ~KeyboardLayoutPort() = default;
 
     // VkKeyScanA(character): low byte the virtual key that types the character
     // on the current layout, high byte its shift state (1 Shift, 2 Ctrl, 4 Alt);
@@ -32,7 +34,7 @@ public:
     virtual std::uint8_t PlainCharacterOfKey(std::uint8_t virtualKey) = 0;
 };
 
-class KeyboardPort : public KeyLayout {
+class KeyboardPort : public KeyboardLayoutPort {
 public:
     // MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC): the key's scan code, 0 if none.
     virtual std::uint32_t ScanCodeForKey(std::uint8_t virtualKey) = 0;
@@ -57,3 +59,5 @@ public:
     // when the queue is empty. Handlers run inside this call.
     virtual void DispatchWaitingMessages() = 0;
 };
+
+}  // namespace telvo::keys

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace telvo::keys {
+
 namespace {
 
 constexpr std::uint8_t ShiftStateCtrlOrAlt = 2 | 4;
@@ -164,3 +166,5 @@ void SendKeySequence(KeyboardPort& keyboard, ExpandedSequence sequence) {
         keyboard.DispatchWaitingMessages();
     }
 }
+
+}  // namespace telvo::keys

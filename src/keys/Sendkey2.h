@@ -9,6 +9,8 @@
 #include "keys/KeyNotation.h"
 #include "keys/KeyboardPort.h"
 
+namespace telvo::keys {
+
 // Virtual keys of the navigation key codes 240 to 249: Home, End, Up, Down,
 // Left, Right, Page Up, Page Down, Insert, Delete.
 inline constexpr std::array<std::uint8_t, 10> NavigationKeys{36, 35, 38, 40, 37, 39, 33, 34, 45, 46};
@@ -31,3 +33,5 @@ inline constexpr std::uint8_t AutomaticShiftScanCode = 42;
 // its own copy of the steps and its own ModifierHeld. Nothing is released at
 // the end. Allocates nothing on the heap.
 void SendKeySequence(KeyboardPort& keyboard, ExpandedSequence sequence);
+
+}  // namespace telvo::keys

@@ -1,5 +1,7 @@
 #include "remote/Buttons.h"
 
+namespace telvo::remote {
+
 const std::array<RemoteButton, ButtonCount> ButtonCatalogue = {{
     {"TV/FM", 0xA3, 0x68},      {"CD", 0xA2, 0xA8},         {"Power", 0xA7, 0x48},
     {"1", 0x98, 0x80},          {"2", 0x90, 0x40},          {"3", 0x88, 0xC0},
@@ -45,3 +47,5 @@ const char* ButtonName(ButtonIndex button) {
 ButtonIndex MapCodeReadyFlag(std::uint32_t code) { return Maps.ReadyFlag[code & 0xFFu]; }
 
 ButtonIndex MapCodePlain(std::uint32_t code) { return Maps.Plain[code & 0xFFu]; }
+
+}  // namespace telvo::remote

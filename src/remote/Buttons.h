@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+namespace telvo::remote {
+
 using ButtonIndex = std::uint8_t;
 
 inline constexpr int ButtonCount = 35;
@@ -28,3 +30,5 @@ const char* ButtonName(ButtonIndex button);
 ButtonIndex MapCodeReadyFlag(std::uint32_t code);
 // Plain interface (receiver mode 2). Only the low 8 bits of code count.
 ButtonIndex MapCodePlain(std::uint32_t code);
+
+}  // namespace telvo::remote

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace telvo::remote {
+
 // The caption buffer: a caption is read through 80 bytes, so it has at most
 // 79 characters.
 inline constexpr std::size_t CaptionBufferSize = 80;
@@ -29,3 +31,5 @@ public:
 // The path up to and including its last "\" or ":"; the empty text when it
 // has neither.
 std::string_view DirectoryPart(std::string_view path);
+
+}  // namespace telvo::remote

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace telvo::remote {
+
 namespace {
 constexpr std::uint8_t RepeatDelayTicks = 3;  // repeats swallowed before a held button repeats
 }
@@ -68,3 +70,5 @@ void ReceiverPoll::Accept(std::uint32_t code) {
     const ReceiverInterface mode = ReceiverMode;
     if (dispatch_) dispatch_(LastCode, mode);
 }
+
+}  // namespace telvo::remote

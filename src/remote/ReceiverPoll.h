@@ -8,6 +8,8 @@
 
 #include "remote/ReceiverPort.h"
 
+namespace telvo::remote {
+
 // Which of the library's two interfaces the poll uses. Its own type, so that
 // a receiver code and an interface cannot be swapped at a call.
 enum class ReceiverInterface : std::uint8_t {
@@ -53,3 +55,5 @@ private:
     ReceiverLibraryPort& library_;
     DispatchFn dispatch_;
 };
+
+}  // namespace telvo::remote

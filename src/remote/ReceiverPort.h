@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace telvo::remote {
+
 // Which of the library's entry points the loaded library exports.
 struct ReceiverEntryPoints {
     bool IsRemoteDataReady = false;
@@ -28,3 +30,5 @@ public:
     virtual std::int32_t GetRemoteData() = 0;
     virtual void SetRemoteFlag(std::int32_t flag) = 0;
 };
+
+}  // namespace telvo::remote

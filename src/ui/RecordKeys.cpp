@@ -2,48 +2,50 @@
 
 #include "ui/Resources.h"
 
+namespace telvo::ui {
+
 namespace {
 
 bool IsModifier(std::uint8_t key) { return key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU; }
 
 }  // namespace
 
-std::string RecordingNoteText(RecordingNote note, LPARAM info) {
+std::string RecordingNoteText(keys::RecordingNote note, LPARAM info) {
     switch (note) {
-    case RecordingNote::None:
+    case keys::RecordingNote::None:
         break;
-    case RecordingNote::KeyNotRecordable: {
+    case keys::RecordingNote::KeyNotRecordable: {
         char name[64] = {};
         const int length = GetKeyNameTextA(static_cast<LONG>(info), name, sizeof name);
         const std::string key = length > 0 ? std::string(name, static_cast<std::size_t>(length)) : "That key";
         return key + " is not recorded: no token or character types it.";
     }
-    case RecordingNote::TextWouldBeToken:
+    case keys::RecordingNote::TextWouldBeToken:
         return "Not recorded: the text would read as a key token.";
     }
     return {};
 }
 
-TRecordForm::TRecordForm(KeyLayout& layout, const std::string& buttonName, const Form* owner)
-    : Form(FormFrame::Dialog, "Record keys", 300, 129, owner), recorder_(layout) {
+TRecordForm::TRecordForm(keys::KeyboardLayoutPort& layout, const std::string& buttonName, const widgets::Form* owner)
+    : widgets::Form(widgets::FormFrame::Dialog, "Record keys", 300, 129, owner), recorder_(layout) {
     Label1.Create(*this, 8, 8, "Press the keys for \"" + buttonName + "\". Every key is recorded.");
     Keys.Create(*this, 8, 26, 284, 46);
     Keys.SetHint("Press keys: they appear here as the notation.");
     Label2.Create(*this, 8, 78, "");
     Label2.SetTextColor(RGB(0x80, 0, 0));
 
-    BitBtn1.Create(*this, 57, 98, 75, 25, "OK");
-    BitBtn1.SetGlyph(IDB_CHECK);
-    BitBtn1.ModalResult = ModalResultOk;
-    BitBtn2.Create(*this, 137, 98, 75, 25, "Clear");
-    BitBtn2.OnClick = [this] {
+    OkButton.Create(*this, 57, 98, 75, 25, "OK");
+    OkButton.SetGlyph(IDB_CHECK);
+    OkButton.ModalResult = widgets::ModalResultOk;
+    ClearButton.Create(*this, 137, 98, 75, 25, "Clear");
+    ClearButton.OnClick = [this] {
         recorder_.Clear();
         Recorded();
     };
-    BitBtn3.Create(*this, 217, 98, 75, 25, "Cancel");
-    BitBtn3.SetGlyph(IDB_CROSS);
-    BitBtn3.ModalResult = ModalResultCancel;
-    for (MouseButton* button : {&BitBtn1, &BitBtn2, &BitBtn3}) button->Keys = &Keys;
+    CancelButton.Create(*this, 217, 98, 75, 25, "Cancel");
+    CancelButton.SetGlyph(IDB_CROSS);
+    CancelButton.ModalResult = widgets::ModalResultCancel;
+    for (MouseButton* button : {&OkButton, &ClearButton, &CancelButton}) button->Keys = &Keys;
 
     Keys.OnKeyDown = [this](std::uint8_t key, LPARAM info) { KeyDown(key, info); };
     Keys.OnKeyUp = [this](std::uint8_t key, LPARAM) {
@@ -55,7 +57,7 @@ TRecordForm::TRecordForm(KeyLayout& layout, const std::string& buttonName, const
         Recorded();
     };
     Keys.OnDeadKey = [this] { recorder_.DeadKey(); };
-    SetTabOrder({&Keys, &BitBtn1, &BitBtn2, &BitBtn3});
+    SetTabOrder({&Keys, &OkButton, &ClearButton, &CancelButton});
     SetActiveControl(&Keys);
 }
 
@@ -79,10 +81,12 @@ std::string TRecordForm::Notation() {
 }
 
 LRESULT TRecordForm::MouseButton::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    const LRESULT result = BitBtn::HandleMessage(message, wParam, lParam);
+    const LRESULT result = widgets::BitBtn::HandleMessage(message, wParam, lParam);
     if ((message == WM_LBUTTONUP || message == WM_CAPTURECHANGED) && Keys && GetFocus() == Handle() &&
         IsWindowVisible(Keys->Handle())) {
         Keys->SetFocus();
     }
     return result;
 }
+
+}  // namespace telvo::ui

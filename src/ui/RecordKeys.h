@@ -14,27 +14,29 @@
 #include "ui/widgets/KeyCapture.h"
 #include "ui/widgets/Label.h"
 
-class TRecordForm : public Form {
+namespace telvo::ui {
+
+class TRecordForm : public widgets::Form {
 public:
     // For the button named buttonName, asking layout what the keys type.
-    TRecordForm(KeyLayout& layout, const std::string& buttonName, const Form* owner = nullptr);
+    TRecordForm(keys::KeyboardLayoutPort& layout, const std::string& buttonName, const widgets::Form* owner = nullptr);
 
     // A button for the mouse: it gives the focus back to the recording once
     // the mouse lets go of it, so that Enter or Space never press it.
-    class MouseButton : public BitBtn {
+    class MouseButton : public widgets::BitBtn {
     public:
-        KeyCapture* Keys = nullptr;
+        widgets::KeyCapture* Keys = nullptr;
 
     protected:
         LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     };
 
-    Label Label1;
-    KeyCapture Keys;  // the recording
-    Label Label2;     // why the last key was left out
-    MouseButton BitBtn1;  // OK
-    MouseButton BitBtn2;  // Clear
-    MouseButton BitBtn3;  // Cancel
+    widgets::Label Label1;
+    widgets::KeyCapture Keys;  // the recording
+    widgets::Label Label2;     // why the last key was left out
+    MouseButton OkButton;
+    MouseButton ClearButton;  // starts over
+    MouseButton CancelButton;
 
     // The recording, with every modifier still held let go at its end.
     std::string Notation();
@@ -43,10 +45,12 @@ private:
     void KeyDown(std::uint8_t key, LPARAM info);
     void Recorded();
 
-    KeyRecorder recorder_;
+    keys::KeyRecorder recorder_;
     LPARAM lastKey_ = 0;  // the last key pressed that is not a modifier
 };
 
 // The line under the recording for a note about the key that info names
 // (a key message's lParam); empty for no note.
-std::string RecordingNoteText(RecordingNote note, LPARAM info);
+std::string RecordingNoteText(keys::RecordingNote note, LPARAM info);
+
+}  // namespace telvo::ui

@@ -11,6 +11,8 @@
 #include "ui/widgets/Application.h"
 #include "win32/SingleInstance.h"
 
+namespace telvo::ui {
+
 namespace {
 
 // The client size that the fixed outer size gives with a usual sizing
@@ -20,8 +22,8 @@ constexpr int DesignClientHeight = 259;
 
 }  // namespace
 
-TForm1::TForm1(const EnginePorts& ports, MessageLoop& loop)
-    : Form(FormFrame::Sizeable, ReadyFlagCaption, DesignClientWidth, DesignClientHeight),
+TForm1::TForm1(const engine::EnginePorts& ports, widgets::MessageLoop& loop)
+    : widgets::Form(widgets::FormFrame::Sizeable, remote::ReadyFlagCaption, DesignClientWidth, DesignClientHeight),
       Engine(ports, *this),
       loop_(loop),
       layout_(ports.Keyboard) {
@@ -48,7 +50,7 @@ void TForm1::CreateControls() {
     progs.OnClick = [this] { progsClick(); };
 
     Label2.Create(*this, 160, 10, "Key sequence:");
-    keylist.Create(*this, 160, 32, 145, 169, 2, ButtonCount, 62, 18);
+    keylist.Create(*this, 160, 32, 145, 169, 2, remote::ButtonCount, 62, 18);
     keylist.SetFixedCols(1);
     keylist.SetFixedColor(GetSysColor(COLOR_WINDOW));
     keylist.OnSetEditText = [this](int col, int row, const std::string& text) { keylistSetEditText(col, row, text); };
@@ -58,11 +60,11 @@ void TForm1::CreateControls() {
 
     DisRepeat.Create(*this, 8, 208, 113, 17, "Disable key-repeat");
     Label3.Create(*this, 152, 208, "Repeat count/s");
-    RepCount.Create(*this, 232, 202, 73, 22, MinRepeatCount, MaxRepeatCount, DefaultRepeatCount);
+    RepCount.Create(*this, 232, 202, 73, 22, remote::MinRepeatCount, remote::MaxRepeatCount, config::DefaultRepeatCount);
     RepCount.OnChange = [this] { RepCountChange(); };
 
     struct ButtonDesign {
-        BitBtn& button;
+        widgets::BitBtn& button;
         int left;
         int width;
         const char* caption;
@@ -85,7 +87,7 @@ void TForm1::CreateControls() {
     }
 
     Timer1.SetEnabled(false);
-    Timer1.SetInterval(StartPollInterval);
+    Timer1.SetInterval(remote::StartPollInterval);
     Timer1.OnTimer = [this] { Button1Click(); };
 
     PopupMenu1.AddItem(Exit1, "Unload");
@@ -101,8 +103,8 @@ void TForm1::CreateControls() {
 
 void TForm1::FormActivate() {
     keylist.SetEditing(true);
-    for (int row = 0; row < ButtonCount; ++row) keylist.SetCell(0, row, ButtonName(static_cast<ButtonIndex>(row)));
-    const StartState start = Engine.Start();
+    for (int row = 0; row < remote::ButtonCount; ++row) keylist.SetCell(0, row, remote::ButtonName(static_cast<remote::ButtonIndex>(row)));
+    const engine::StartState start = Engine.Start();
     SetCaption(start.Caption);
     Timer1.SetEnabled(start.PollEnabled);
     // A stored count other than the shown 5 changes the poll interval here.
@@ -130,20 +132,20 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return QueryEndSession();
     default:
         // A second start of the program asks this one to show itself.
-        if (message == ShowMainWindowMessage()) {
+        if (message == win32::ShowMainWindowMessage()) {
             ShowMainWindow();
             return 0;
         }
         break;
     }
-    return Form::HandleMessage(message, wParam, lParam);
+    return widgets::Form::HandleMessage(message, wParam, lParam);
 }
 
 LRESULT TForm1::QueryEndSession() {
     // The settings are written before the answer goes back. A failed save is
     // shown and the program keeps running; the session may end either way.
     if (const std::optional<std::string> failure = Engine.EndSession(Repeat())) {
-        Application::ShowErrorMessage(*failure);
+        widgets::Application::ShowErrorMessage(*failure);
     } else {
         Engine.Stop();
         loop_.Quit();
@@ -151,12 +153,12 @@ LRESULT TForm1::QueryEndSession() {
     return TRUE;
 }
 
-RepeatSettings TForm1::Repeat() const { return RepeatSettings{RepCount.Value(), DisRepeat.Checked()}; }
+config::RepeatSettings TForm1::Repeat() const { return config::RepeatSettings{RepCount.Value(), DisRepeat.Checked()}; }
 
 void TForm1::progsClick() { Engine.Profiles().SelectProfile(progs.ItemIndex()); }
 
 void TForm1::keylistSetEditText(int col, int row, const std::string& text) {
-    if (col == 1 && row >= 0 && row < ButtonCount) Engine.Profiles().SetProfileKey(static_cast<ButtonIndex>(row), text);
+    if (col == 1 && row >= 0 && row < remote::ButtonCount) Engine.Profiles().SetProfileKey(static_cast<remote::ButtonIndex>(row), text);
 }
 
 void TForm1::keylistKeyDown(WORD& key) {
@@ -173,29 +175,29 @@ void TForm1::keylistContextPopup(int /*col*/, int /*row*/, POINT screen) {
 
 void TForm1::Recordkeys1Click() {
     const int row = keylist.Row();
-    if (keylist.Col() != 1 || row < 0 || row >= ButtonCount) return;
-    TRecordForm recording(layout_, ButtonName(static_cast<ButtonIndex>(row)), this);
+    if (keylist.Col() != 1 || row < 0 || row >= remote::ButtonCount) return;
+    TRecordForm recording(layout_, remote::ButtonName(static_cast<remote::ButtonIndex>(row)), this);
     // Stored as typing into the cell would: the profile to edit gets it.
-    if (ShowOverMainWindow(recording) == ModalResultOk) keylist.EditCell(1, row, recording.Notation());
+    if (ShowOverMainWindow(recording) == widgets::ModalResultOk) keylist.EditCell(1, row, recording.Notation());
 }
 
 void TForm1::AddButClick() {
     if (!Form2 || !*Form2) return;
     TForm2& dialog = Form2->Get();
     dialog.Edit1.SetText("");
-    if (dialog.ShowModal() == ModalResultOk) Engine.Profiles().AddProfile(dialog.Edit1.Text());
+    if (dialog.ShowModal() == widgets::ModalResultOk) Engine.Profiles().AddProfile(dialog.Edit1.Text());
 }
 
 void TForm1::DelButClick() { Engine.Profiles().DeleteProfile(progs.ItemIndex()); }
 
 void TForm1::BitBtn1Click() {
-    const tKeyLayout* current = Form2 && *Form2 ? Engine.Profiles().ProfileToEdit() : nullptr;
+    const config::tKeyLayout* current = Form2 && *Form2 ? Engine.Profiles().ProfileToEdit() : nullptr;
     if (!current) return;
     TForm2& dialog = Form2->Get();
     dialog.Edit1.SetText(current->Name);
     // A remote press may change the current profile while the dialog is open:
     // the rename acts on the profile current when it closes.
-    if (dialog.ShowModal() == ModalResultOk) Engine.Profiles().RenameCurrentProfile(dialog.Edit1.Text());
+    if (dialog.ShowModal() == widgets::ModalResultOk) Engine.Profiles().RenameCurrentProfile(dialog.Edit1.Text());
 }
 
 void TForm1::BitBtn2Click() {
@@ -206,14 +208,14 @@ void TForm1::BitBtn3Click() {
     if (Aboutform && *Aboutform) ShowOverMainWindow(Aboutform->Get());
 }
 
-int TForm1::ShowOverMainWindow(Form& dialog) {
+int TForm1::ShowOverMainWindow(widgets::Form& dialog) {
     // Not kept on the screen: near a screen edge part of the dialog may lie
     // outside it.
     dialog.SetPosition(Left() + Width() / 2 - dialog.Width() / 2, Top() + Height() / 2 - dialog.Height() / 2);
     return dialog.ShowModal();
 }
 
-void TForm1::RepCountChange() { Timer1.SetInterval(static_cast<unsigned>(PollIntervalForCount(RepCount.Value()))); }
+void TForm1::RepCountChange() { Timer1.SetInterval(static_cast<unsigned>(remote::PollIntervalForCount(RepCount.Value()))); }
 
 void TForm1::Button1Click() { Engine.Tick(DisRepeat.Checked()); }
 
@@ -251,10 +253,10 @@ bool TForm1::FormClose() {
         // end it without saving. Enter, Escape and the box's Close button
         // keep it running.
         const std::string text =
-            ErrorBoxText(error.what()) +
+            widgets::ErrorBoxText(error.what()) +
             "\n\nYour changes stay in memory while the program runs. Choose Cancel to keep it running "
             "and close it again once the cause is gone, or OK to end it without saving them.";
-        if (MessageBoxA(Handle(), text.c_str(), Application::Title().c_str(),
+        if (MessageBoxA(Handle(), text.c_str(), widgets::Application::Title().c_str(),
                         MB_OKCANCEL | MB_ICONERROR | MB_DEFBUTTON2 | MB_TASKMODAL) != IDOK) {
             return false;
         }
@@ -274,24 +276,24 @@ void TForm1::SelectProfileEntry(int index) { progs.SetItemIndex(index); }
 
 int TForm1::SelectedProfileEntry() const { return progs.ItemIndex(); }
 
-void TForm1::ShowKeys(const KeySequences& keys) {
-    for (int row = 0; row < ButtonCount; ++row) keylist.SetCell(1, row, keys[static_cast<size_t>(row)]);
+void TForm1::ShowKeys(const config::KeySequences& keys) {
+    for (int row = 0; row < remote::ButtonCount; ++row) keylist.SetCell(1, row, keys[static_cast<size_t>(row)]);
 }
 
 void TForm1::ClearKeys() {
-    for (int row = 0; row < ButtonCount; ++row) keylist.SetCell(1, row, std::string());
+    for (int row = 0; row < remote::ButtonCount; ++row) keylist.SetCell(1, row, std::string());
 }
 
-TelvoRemote::TelvoRemote(const EnginePorts& ports) {
-    Application::SetTitle(ApplicationTitle);
+TelvoRemote::TelvoRemote(const engine::EnginePorts& ports) {
+    widgets::Application::SetTitle(ApplicationTitle);
     Form1 = std::make_unique<TForm1>(ports, Loop);
     // Made at their first showing: the Run application dialog then shows the
     // engine's table as the start loaded it, since only the dialog changes it.
     TForm1* owner = Form1.get();
-    Form2 = OnDemand<TForm2>([owner] { return std::make_unique<TForm2>(owner); });
-    Progsform = OnDemand<TProgsform>(
+    Form2 = widgets::OnDemand<TForm2>([owner] { return std::make_unique<TForm2>(owner); });
+    Progsform = widgets::OnDemand<TProgsform>(
         [owner] { return std::make_unique<TProgsform>(owner->Engine.Applications(), owner); });
-    Aboutform = OnDemand<TAboutform>([owner] { return std::make_unique<TAboutform>(owner); });
+    Aboutform = widgets::OnDemand<TAboutform>([owner] { return std::make_unique<TAboutform>(owner); });
     Form1->Form2 = &Form2;
     Form1->Progsform = &Progsform;
     Form1->Aboutform = &Aboutform;
@@ -310,6 +312,8 @@ TelvoRemote::~TelvoRemote() {
 }
 
 int TelvoRemote::Run() {
-    if (Form1->StartProblem) Application::ShowErrorMessage(*Form1->StartProblem);
+    if (Form1->StartProblem) widgets::Application::ShowErrorMessage(*Form1->StartProblem);
     return Loop.Run();
 }
+
+}  // namespace telvo::ui

@@ -26,11 +26,13 @@
 #include "ui/widgets/Timer.h"
 #include "ui/widgets/TrayIcon.h"
 
+namespace telvo::ui {
+
 class TForm2;
 class TProgsform;
 class TAboutform;
 
-class TForm1 : public Form, private ProfileView {
+class TForm1 : public widgets::Form, private config::ProfileView {
 public:
     // The fixed outer size and the first position on the screen.
     static constexpr int FixedWidth = 319;
@@ -44,35 +46,35 @@ public:
 
     // Creates the window hidden at its first position with all its controls
     // and the tray icon, then runs FormActivate. Its close asks loop to end.
-    TForm1(const EnginePorts& ports, MessageLoop& loop);
+    TForm1(const engine::EnginePorts& ports, widgets::MessageLoop& loop);
     ~TForm1() override;
 
     // The dialogs that the buttons open, each made at its first showing
     // (none: the buttons open nothing).
-    OnDemand<TForm2>* Form2 = nullptr;
-    OnDemand<TProgsform>* Progsform = nullptr;
-    OnDemand<TAboutform>* Aboutform = nullptr;
+    widgets::OnDemand<TForm2>* Form2 = nullptr;
+    widgets::OnDemand<TProgsform>* Progsform = nullptr;
+    widgets::OnDemand<TAboutform>* Aboutform = nullptr;
 
-    Label Label1;  // "Profile:"
-    ListBox progs;
-    Label Label2;  // "Key sequence:"
-    StringGrid keylist;
-    CheckBox DisRepeat;
-    Label Label3;  // "Repeat count/s"
-    SpinEdit RepCount;
-    BitBtn AddBut;
-    BitBtn DelBut;
-    BitBtn BitBtn1;  // Rename
-    BitBtn BitBtn2;  // Run ...
-    BitBtn BitBtn3;  // About
-    Timer Timer1;
-    PopupMenu PopupMenu1;
-    PopupMenu PopupMenu2;  // keylist's context menu
-    std::optional<TrayIcon> CoolTrayIcon1;
+    widgets::Label Label1;  // "Profile:"
+    widgets::ListBox progs;
+    widgets::Label Label2;  // "Key sequence:"
+    widgets::StringGrid keylist;
+    widgets::CheckBox DisRepeat;
+    widgets::Label Label3;  // "Repeat count/s"
+    widgets::SpinEdit RepCount;
+    widgets::BitBtn AddBut;
+    widgets::BitBtn DelBut;
+    widgets::BitBtn BitBtn1;  // Rename
+    widgets::BitBtn BitBtn2;  // Run ...
+    widgets::BitBtn BitBtn3;  // About
+    widgets::Timer Timer1;
+    widgets::PopupMenu PopupMenu1;
+    widgets::PopupMenu PopupMenu2;  // keylist's context menu
+    std::optional<widgets::TrayIcon> CoolTrayIcon1;
 
     // The program behind the window: the poll, the dispatch, the profile list
     // (shown here), the application table (shown by Progsform) and remote.ini.
-    RemoteEngine Engine;
+    engine::RemoteEngine Engine;
     // What the start said about a remote.ini it could not read, shown when
     // the program's loop begins.
     std::optional<std::string> StartProblem;
@@ -108,7 +110,7 @@ public:
 
     // Centres dialog over this window (outer sizes, integer division) and
     // shows it modally.
-    int ShowOverMainWindow(Form& dialog);
+    int ShowOverMainWindow(widgets::Form& dialog);
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -118,7 +120,7 @@ private:
     void FormActivate();
     LRESULT QueryEndSession();
     // The repeat settings as the controls hold them.
-    RepeatSettings Repeat() const;
+    config::RepeatSettings Repeat() const;
 
     // ProfileView: progs and column 1 of keylist.
     void AddProfileEntry(const std::string& name) override;
@@ -126,11 +128,11 @@ private:
     void SetProfileEntryText(int index, const std::string& name) override;
     void SelectProfileEntry(int index) override;
     int SelectedProfileEntry() const override;
-    void ShowKeys(const KeySequences& keys) override;
+    void ShowKeys(const config::KeySequences& keys) override;
     void ClearKeys() override;
 
-    MessageLoop& loop_;
-    KeyLayout& layout_;  // what a recording asks of the keyboard layout
+    widgets::MessageLoop& loop_;
+    keys::KeyboardLayoutPort& layout_;  // what a recording asks of the keyboard layout
 };
 
 // The program: sets the title and creates the main window with its tray
@@ -140,7 +142,7 @@ private:
 // icon goes with the main window.
 class TelvoRemote {
 public:
-    explicit TelvoRemote(const EnginePorts& ports);
+    explicit TelvoRemote(const engine::EnginePorts& ports);
     ~TelvoRemote();
     TelvoRemote(const TelvoRemote&) = delete;
     TelvoRemote& operator=(const TelvoRemote&) = delete;
@@ -149,11 +151,13 @@ public:
     // of a remote.ini that could not be read at start. Returns the exit code.
     int Run();
 
-    MessageLoop Loop;
+    widgets::MessageLoop Loop;
     std::unique_ptr<TForm1> Form1;
-    OnDemand<TForm2> Form2;
-    OnDemand<TProgsform> Progsform;
-    OnDemand<TAboutform> Aboutform;
+    widgets::OnDemand<TForm2> Form2;
+    widgets::OnDemand<TProgsform> Progsform;
+    widgets::OnDemand<TAboutform> Aboutform;
 };
 
 inline constexpr const char* ApplicationTitle = "Telvo Remote";
+
+}  // namespace telvo::ui

@@ -3,9 +3,11 @@
 #include "remote/Buttons.h"
 #include "ui/Resources.h"
 
-TProgsform::TProgsform(ApplicationTable& table, const Form* owner)
-    : Form(FormFrame::ToolWindow, "Run application", 225, 264, owner), table_(table) {
-    keylist.Create(*this, 3, 3, 218, 209, 2, ButtonCount, 62, 18);
+namespace telvo::ui {
+
+TProgsform::TProgsform(config::ApplicationTable& table, const widgets::Form* owner)
+    : widgets::Form(widgets::FormFrame::ToolWindow, "Run application", 225, 264, owner), table_(table) {
+    keylist.Create(*this, 3, 3, 218, 209, 2, remote::ButtonCount, 62, 18);
     keylist.SetFixedCols(1);
     keylist.SetFixedColor(GetSysColor(COLOR_WINDOW));
     keylist.SetEditing(true);
@@ -21,7 +23,7 @@ TProgsform::TProgsform(ApplicationTable& table, const Form* owner)
     BitBtn2.SetMargin(4);
     BitBtn2.OnClick = [this] { BitBtn2Click(); };
 
-    BitBtn1.Create(*this, 142, 236, 80, 25, "&OK", BitBtnKind::Ok);
+    BitBtn1.Create(*this, 142, 236, 80, 25, "&OK", widgets::BitBtnKind::Ok);
     BitBtn1.SetGlyph(IDB_CHECK);
 
     OpenDialog1.Filters = {{"Executables (exe,pif,com)", "*.exe;*.pif;*.com"}, {"All files (*.*)", "*.*"}};
@@ -33,7 +35,7 @@ TProgsform::TProgsform(ApplicationTable& table, const Form* owner)
 }
 
 void TProgsform::FormCreate() {
-    for (int row = 0; row < ButtonCount; ++row) keylist.SetCell(0, row, ButtonName(static_cast<ButtonIndex>(row)));
+    for (int row = 0; row < remote::ButtonCount; ++row) keylist.SetCell(0, row, remote::ButtonName(static_cast<remote::ButtonIndex>(row)));
     keylist.SetColWidth(1, 130);
     SelectedAppRow = 0;
     ShowBrowseCaption();
@@ -41,8 +43,8 @@ void TProgsform::FormCreate() {
 }
 
 void TProgsform::ShowTable() {
-    for (int row = 0; row < ButtonCount; ++row) {
-        keylist.SetCell(1, row, table_.ProgramPath(static_cast<ButtonIndex>(row)));
+    for (int row = 0; row < remote::ButtonCount; ++row) {
+        keylist.SetCell(1, row, table_.ProgramPath(static_cast<remote::ButtonIndex>(row)));
     }
     CheckBox1.SetChecked(table_.LaunchWhileProfile);
 }
@@ -58,7 +60,7 @@ void TProgsform::keylistSelectCell(int, int row, bool& canSelect) {
 }
 
 void TProgsform::keylistSetEditText(int col, int row, const std::string& text) {
-    if (col == 1) table_.SetProgramPath(static_cast<ButtonIndex>(row), text);
+    if (col == 1) table_.SetProgramPath(static_cast<remote::ButtonIndex>(row), text);
 }
 
 void TProgsform::CheckBox1Click() { table_.LaunchWhileProfile = CheckBox1.Checked(); }
@@ -68,3 +70,5 @@ void TProgsform::BitBtn2Click() {
     keylist.SetCell(1, SelectedAppRow, OpenDialog1.FileName);
     table_.SetProgramPath(SelectedAppRow, OpenDialog1.FileName);
 }
+
+}  // namespace telvo::ui

@@ -14,21 +14,23 @@
 #include "ui/widgets/OpenDialog.h"
 #include "ui/widgets/StringGrid.h"
 
-class TProgsform : public Form {
+namespace telvo::ui {
+
+class TProgsform : public widgets::Form {
 public:
     // Presents table, which the caller has filled and which outlives the
     // dialog.
-    explicit TProgsform(ApplicationTable& table, const Form* owner = nullptr);
+    explicit TProgsform(config::ApplicationTable& table, const widgets::Form* owner = nullptr);
 
-    ApplicationTable& Table() { return table_; }
+    config::ApplicationTable& Table() { return table_; }
     // Shows the table's current contents in the grid and the check box.
     void ShowTable();
 
-    StringGrid keylist;
-    CheckBox CheckBox1;
-    BitBtn BitBtn2;  // Browse
-    BitBtn BitBtn1;  // OK
-    OpenDialog OpenDialog1;
+    widgets::StringGrid keylist;
+    widgets::CheckBox CheckBox1;
+    widgets::BitBtn BitBtn2;  // Browse
+    widgets::BitBtn BitBtn1;  // OK
+    widgets::OpenDialog OpenDialog1;
 
     // The row whose program the Browse button sets: the row of the most
     // recently selected cell.
@@ -43,5 +45,7 @@ private:
     void FormCreate();
     void ShowBrowseCaption();
 
-    ApplicationTable& table_;
+    config::ApplicationTable& table_;
 };
+
+}  // namespace telvo::ui

@@ -4,7 +4,9 @@
 
 #include "ui/Resources.h"
 
-TAboutform::TAboutform(const Form* owner) : Form(FormFrame::ToolWindow, "About", 218, 164, owner) {
+namespace telvo::ui {
+
+TAboutform::TAboutform(const widgets::Form* owner) : widgets::Form(widgets::FormFrame::ToolWindow, "About", 218, 164, owner) {
     Label1.Create(*this, 40, 8, std::string("Telvo Remote ") + ProgramVersion);
     Label1.SetFont("MS Sans Serif", 16, true);
     Label1.SetTextColor(RGB(0xFF, 0, 0));
@@ -12,7 +14,7 @@ TAboutform::TAboutform(const Form* owner) : Form(FormFrame::ToolWindow, "About",
 
     // Our own lines, each centred.
     struct Line {
-        Label& label;
+        widgets::Label& label;
         int top;
         const char* text;
     };
@@ -30,8 +32,10 @@ TAboutform::TAboutform(const Form* owner) : Form(FormFrame::ToolWindow, "About",
                              line.label.Height());
     }
 
-    BitBtn1.Create(*this, 72, 136, 75, 25, "OK", BitBtnKind::Ok);
+    BitBtn1.Create(*this, 72, 136, 75, 25, "OK", widgets::BitBtnKind::Ok);
     BitBtn1.SetGlyph(IDB_CHECK);
     SetTabOrder({&BitBtn1});
     SetActiveControl(&BitBtn1);
 }
+
+}  // namespace telvo::ui

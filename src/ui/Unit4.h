@@ -8,19 +8,23 @@
 
 #include "ProgramVersion.h"
 
+namespace telvo::ui {
+
 // As CMake's project version gives it, e.g. "1.32".
 inline constexpr const char* ProgramVersion = PROGRAM_VERSION_TEXT;
 
-class TAboutform : public Form {
+class TAboutform : public widgets::Form {
 public:
-    explicit TAboutform(const Form* owner = nullptr);
+    explicit TAboutform(const widgets::Form* owner = nullptr);
 
-    Label Label1;  // title and version
-    Label Label2;
-    Label Label3;
-    Label Label4;
-    Label Label5;
-    Label Label6;
-    Label Label7;
-    BitBtn BitBtn1;  // OK
+    widgets::Label Label1;  // title and version
+    widgets::Label Label2;
+    widgets::Label Label3;
+    widgets::Label Label4;
+    widgets::Label Label5;
+    widgets::Label Label6;
+    widgets::Label Label7;
+    widgets::BitBtn BitBtn1;  // OK
 };
+
+}  // namespace telvo::ui

@@ -9,12 +9,16 @@
 #include "ui/widgets/Form.h"
 #include "ui/widgets/Label.h"
 
-class TForm2 : public Form {
-public:
-    explicit TForm2(const Form* owner = nullptr);
+namespace telvo::ui {
 
-    Label Label1;
-    Edit Edit1;
-    BitBtn BitBtn1;  // OK
-    BitBtn BitBtn2;  // Cancel
+class TForm2 : public widgets::Form {
+public:
+    explicit TForm2(const widgets::Form* owner = nullptr);
+
+    widgets::Label Label1;
+    widgets::Edit Edit1;
+    widgets::BitBtn BitBtn1;  // OK
+    widgets::BitBtn BitBtn2;  // Cancel
 };
+
+}  // namespace telvo::ui

@@ -2,6 +2,8 @@
 
 #include <objbase.h>
 
+namespace telvo::win32 {
+
 ComApartment::ComApartment() {
     // S_FALSE (COM already there in this mode) counts too: each success is
     // balanced by one CoUninitialize.
@@ -11,3 +13,5 @@ ComApartment::ComApartment() {
 ComApartment::~ComApartment() {
     if (initialized_) CoUninitialize();
 }
+
+}  // namespace telvo::win32

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+namespace telvo::win32 {
+
 class ComApartment {
 public:
     ComApartment();
@@ -20,3 +22,5 @@ public:
 private:
     bool initialized_ = false;
 };
+
+}  // namespace telvo::win32

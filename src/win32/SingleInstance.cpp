@@ -1,5 +1,7 @@
 #include "win32/SingleInstance.h"
 
+namespace telvo::win32 {
+
 namespace {
 
 // Window handles fit 32 bits on every Windows (64-bit Windows sign-extends
@@ -52,3 +54,5 @@ UINT ShowMainWindowMessage() {
     static const UINT message = RegisterWindowMessageA("TelvoRemote.ShowMainWindow");
     return message;
 }
+
+}  // namespace telvo::win32

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+namespace telvo::win32 {
+
 class SingleInstance {
 public:
     explicit SingleInstance(const char* name);
@@ -32,3 +34,5 @@ private:
 // The message a later start posts to the first start's main window: show
 // yourself, as a click on the tray icon does.
 UINT ShowMainWindowMessage();
+
+}  // namespace telvo::win32

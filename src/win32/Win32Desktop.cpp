@@ -2,10 +2,12 @@
 
 #include <shellapi.h>
 
-void Win32Desktop::ReadForegroundCaption(char (&buffer)[CaptionBufferSize]) {
+namespace telvo::win32 {
+
+void Win32Desktop::ReadForegroundCaption(char (&buffer)[remote::CaptionBufferSize]) {
     buffer[0] = '\0';
-    if (HWND window = GetForegroundWindow()) GetWindowTextA(window, buffer, static_cast<int>(CaptionBufferSize));
-    buffer[CaptionBufferSize - 1] = '\0';
+    if (HWND window = GetForegroundWindow()) GetWindowTextA(window, buffer, static_cast<int>(remote::CaptionBufferSize));
+    buffer[remote::CaptionBufferSize - 1] = '\0';
 }
 
 void Win32Desktop::Launch(const std::string& file, const std::string& directory) {
@@ -13,3 +15,5 @@ void Win32Desktop::Launch(const std::string& file, const std::string& directory)
     // deliberately not examined; a failed launch is the shell's to show.
     ShellExecuteA(owner_, nullptr, file.c_str(), nullptr, directory.c_str(), SW_SHOW);
 }
+
+}  // namespace telvo::win32

@@ -5,14 +5,18 @@
 
 #include "remote/DesktopPort.h"
 
-class Win32Desktop : public DesktopPort {
+namespace telvo::win32 {
+
+class Win32Desktop : public remote::DesktopPort {
 public:
     // The window that owns launches (the main window once it exists).
     void SetOwner(HWND owner) { owner_ = owner; }
 
-    void ReadForegroundCaption(char (&buffer)[CaptionBufferSize]) override;
+    void ReadForegroundCaption(char (&buffer)[remote::CaptionBufferSize]) override;
     void Launch(const std::string& file, const std::string& directory) override;
 
 private:
     HWND owner_ = nullptr;
 };
+
+}  // namespace telvo::win32

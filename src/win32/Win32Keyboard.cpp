@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
-static_assert(KeyEventKeyUp == KEYEVENTF_KEYUP);
+namespace telvo::win32 {
+
+static_assert(keys::KeyEventKeyUp == KEYEVENTF_KEYUP);
 
 namespace {
 
@@ -21,13 +23,13 @@ int AskCharacterOfKey(HKL layout, std::uint8_t virtualKey, bool shift, bool caps
         // Where the flag is ignored the dead key is now pending in the
         // keyboard state; the same key once more types it and clears it.
         ToUnicodeEx(virtualKey, scanCode, keyState, units, 4, KeepKeyboardState, layout);
-        return KeyTypesDeadKey;
+        return keys::KeyTypesDeadKey;
     }
-    if (count != 1) return KeyTypesNoCharacter;
+    if (count != 1) return keys::KeyTypesNoCharacter;
     char bytes[2] = {};
     BOOL usedDefault = FALSE;
     const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, units, 1, bytes, 2, nullptr, &usedDefault);
-    if (length != 1 || usedDefault) return KeyTypesNoCharacter;
+    if (length != 1 || usedDefault) return keys::KeyTypesNoCharacter;
     return static_cast<unsigned char>(bytes[0]);
 }
 
@@ -107,3 +109,5 @@ void Win32Keyboard::DispatchWaitingMessages() {
         DispatchMessageA(&message);
     }
 }
+
+}  // namespace telvo::win32

@@ -9,7 +9,9 @@
 
 #include "keys/KeyboardPort.h"
 
-class Win32Keyboard : public KeyboardPort {
+namespace telvo::win32 {
+
+class Win32Keyboard : public keys::KeyboardPort {
 public:
     Win32Keyboard();
 
@@ -34,3 +36,5 @@ private:
     void* layout_ = nullptr;  // the HKL whose answers characters_ holds
     std::array<std::int16_t, 256 * 4> characters_;
 };
+
+}  // namespace telvo::win32

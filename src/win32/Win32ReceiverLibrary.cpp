@@ -4,6 +4,8 @@
 
 #include "win32/Win32SettingsFile.h"
 
+namespace telvo::win32 {
+
 namespace {
 
 // While it lives, the library search skips the current directory: a DLL
@@ -54,7 +56,7 @@ bool Win32ReceiverLibrary::LoadReceiverLibrary(const char* name) {
     return true;
 }
 
-ReceiverEntryPoints Win32ReceiverLibrary::Resolved() const {
+remote::ReceiverEntryPoints Win32ReceiverLibrary::Resolved() const {
     return {isRemoteDataReady_ != nullptr, getRemoteData_ != nullptr, setRemoteFlag_ != nullptr,
             delay_ != nullptr};
 }
@@ -68,3 +70,5 @@ std::int32_t Win32ReceiverLibrary::GetRemoteData() { return getRemoteData_ ? get
 void Win32ReceiverLibrary::SetRemoteFlag(std::int32_t flag) {
     if (setRemoteFlag_) setRemoteFlag_(flag);
 }
+
+}  // namespace telvo::win32

@@ -7,10 +7,12 @@
 
 #include "remote/ReceiverPort.h"
 
-class Win32ReceiverLibrary : public ReceiverLibraryPort {
+namespace telvo::win32 {
+
+class Win32ReceiverLibrary : public remote::ReceiverLibraryPort {
 public:
     bool LoadReceiverLibrary(const char* name) override;
-    ReceiverEntryPoints Resolved() const override;
+    remote::ReceiverEntryPoints Resolved() const override;
     std::int32_t IsRemoteDataReady() override;
     std::int32_t GetRemoteData() override;
     void SetRemoteFlag(std::int32_t flag) override;
@@ -26,3 +28,5 @@ private:
     FlagFn setRemoteFlag_ = nullptr;
     DelayFn delay_ = nullptr;  // resolved, never called
 };
+
+}  // namespace telvo::win32

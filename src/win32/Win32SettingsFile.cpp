@@ -4,6 +4,8 @@
 #include <new>
 #include <vector>
 
+namespace telvo::win32 {
+
 std::string SystemErrorText(DWORD error) {
     char* text = nullptr;
     const DWORD length = FormatMessageA(
@@ -20,34 +22,34 @@ Win32FileError::Win32FileError(DWORD error, const std::string& action, const std
     : std::system_error(static_cast<int>(error), std::system_category(), action + " " + path),
       message_(action + " " + path + ": " + SystemErrorText(error)) {}
 
-FileRead Win32SettingsFile::ReadWholeFile(const std::string& path) {
+config::FileRead Win32SettingsFile::ReadWholeFile(const std::string& path) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return FileRead::None();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return config::FileRead::None();
         // Opening a folder fails with ERROR_ACCESS_DENIED, which would not
         // tell the user what is wrong.
         const DWORD attributes = GetFileAttributesA(path.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-            return FileRead::CannotRead("It is a folder, not a file.");
-        return FileRead::CannotRead(SystemErrorText(error));
+            return config::FileRead::CannotRead("It is a folder, not a file.");
+        return config::FileRead::CannotRead(SystemErrorText(error));
     }
-    FileRead read;
+    config::FileRead read;
     try {
         // Read in one piece at the size the file has, growing if it grows,
         // up to the most a settings file may be.
         LARGE_INTEGER size{};
         const std::size_t expected = GetFileSizeEx(file, &size) ? static_cast<std::size_t>(size.QuadPart) : 0;
-        if (expected > MaxSettingsFileSize) {
-            read = FileRead::CannotRead(TooLargeProblem);
+        if (expected > config::MaxSettingsFileSize) {
+            read = config::FileRead::CannotRead(config::TooLargeProblem);
         } else {
             std::string bytes(expected, '\0');
             std::size_t done = 0;
             for (;;) {
                 if (done == bytes.size()) {
-                    if (done > MaxSettingsFileSize) {
-                        read = FileRead::CannotRead(TooLargeProblem);
+                    if (done > config::MaxSettingsFileSize) {
+                        read = config::FileRead::CannotRead(config::TooLargeProblem);
                         break;
                     }
                     bytes.resize(done + 65536);
@@ -55,19 +57,19 @@ FileRead Win32SettingsFile::ReadWholeFile(const std::string& path) {
                 const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 24));
                 DWORD got = 0;
                 if (!ReadFile(file, bytes.data() + done, chunk, &got, nullptr)) {
-                    read = FileRead::CannotRead(SystemErrorText(GetLastError()));
+                    read = config::FileRead::CannotRead(SystemErrorText(GetLastError()));
                     break;
                 }
                 if (got == 0) {
                     bytes.resize(done);
-                    read = FileRead::Of(std::move(bytes));
+                    read = config::FileRead::Of(std::move(bytes));
                     break;
                 }
                 done += got;
             }
         }
     } catch (const std::bad_alloc&) {
-        read = FileRead::CannotRead("There is not enough memory to read it.");
+        read = config::FileRead::CannotRead("There is not enough memory to read it.");
     }
     CloseHandle(file);
     return read;
@@ -201,3 +203,5 @@ std::string ExecutableFolder() {
         buffer.resize(buffer.size() * 2);  // cut off: try a larger buffer
     }
 }
+
+}  // namespace telvo::win32

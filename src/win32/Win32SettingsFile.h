@@ -11,13 +11,15 @@
 
 #include "config/SettingsFilePort.h"
 
-class Win32SettingsFile : public SettingsFilePort {
+namespace telvo::win32 {
+
+class Win32SettingsFile : public config::SettingsFilePort {
 public:
     // Opens the file with all sharing allowed, so another program that has it
     // open does not make the settings look missing. ERROR_FILE_NOT_FOUND and
     // ERROR_PATH_NOT_FOUND are a missing file; any other failure, a folder
     // and a file above MaxSettingsFileSize are unreadable.
-    FileRead ReadWholeFile(const std::string& path) override;
+    config::FileRead ReadWholeFile(const std::string& path) override;
     // FindFirstFileA over folder + "*".
     std::vector<std::string> FileNames(const std::string& folder) override;
 
@@ -59,3 +61,5 @@ std::string SystemErrorText(DWORD error);
 // The folder of the running executable up to and including its last
 // separator, from GetModuleFileNameA.
 std::string ExecutableFolder();
+
+}  // namespace telvo::win32

@@ -13,6 +13,8 @@
 #include "support/Tray.h"
 #include "support/Waits.h"
 
+using namespace telvo::remote;
+
 namespace {
 
 constexpr int VolumeUp = 27;

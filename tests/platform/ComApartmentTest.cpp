@@ -10,6 +10,8 @@
 
 #include "win32/ComApartment.h"
 
+using namespace telvo::win32;
+
 namespace {
 
 // What a further CoInitializeEx of the given mode says on this thread (and

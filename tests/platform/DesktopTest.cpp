@@ -13,6 +13,10 @@
 #include "win32/Win32Desktop.h"
 #include "win32/Win32SettingsFile.h"
 
+using namespace telvo::remote;
+using namespace telvo::config;
+using namespace telvo::win32;
+
 namespace {
 
 class TopWindow {

@@ -18,6 +18,9 @@
 #include "support/Waits.h"
 #include "win32/Win32Keyboard.h"
 
+using namespace telvo::keys;
+using namespace telvo::win32;
+
 namespace {
 
 // Text in the process's ANSI code page, as key sequences are written, and as

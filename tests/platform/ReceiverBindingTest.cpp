@@ -12,6 +12,10 @@
 #include "win32/Win32SettingsFile.h"
 #include "win32/Win32ReceiverLibrary.h"
 
+using namespace telvo::remote;
+using namespace telvo::config;
+using namespace telvo::win32;
+
 namespace {
 
 // Copies one variant of the double into a folder of its own, as a test would

@@ -15,6 +15,10 @@
 #include "support/SettingsEdgeCases.h"
 #include "win32/Win32SettingsFile.h"
 
+using namespace telvo::remote;
+using namespace telvo::config;
+using namespace telvo::win32;
+
 namespace {
 
 // A fresh folder of this test's own, with its separator.

@@ -14,6 +14,9 @@
 #include "support/FakeProfileView.h"
 #include "support/PosixSettingsFile.h"
 
+using namespace telvo::remote;
+using namespace telvo::config;
+
 namespace {
 
 class PosixSettingsFileTest : public ::testing::Test {

@@ -10,6 +10,8 @@
 
 #include "remote/DesktopPort.h"
 
+using namespace telvo::remote;
+
 class FakeDesktop : public DesktopPort {
 public:
     std::string Caption;

@@ -11,6 +11,8 @@
 
 #include "keys/KeyboardPort.h"
 
+using namespace telvo::keys;
+
 class FakeKeyboard : public KeyboardPort {
 public:
     FakeKeyboard() : Layout(UnitedStatesLayout()), ScanCodes(UnitedStatesScanCodes()) {

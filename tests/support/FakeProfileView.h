@@ -7,6 +7,9 @@
 
 #include "config/ProfileList.h"
 
+using namespace telvo::remote;
+using namespace telvo::config;
+
 class FakeProfileView : public ProfileView {
 public:
     std::vector<std::string> Entries;  // progs

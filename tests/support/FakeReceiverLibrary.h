@@ -9,6 +9,8 @@
 
 #include "remote/ReceiverPort.h"
 
+using namespace telvo::remote;
+
 class FakeReceiverLibrary : public ReceiverLibraryPort {
 public:
     struct Reading {

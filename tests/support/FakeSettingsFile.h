@@ -12,6 +12,8 @@
 
 #include "config/SettingsFilePort.h"
 
+using namespace telvo::config;
+
 class FakeSettingsFile : public SettingsFilePort {
 public:
     std::map<std::string, std::string> Files;

@@ -8,6 +8,8 @@
 
 #include "keys/KeyNotation.h"
 
+using namespace telvo::keys;
+
 inline KeyStep Key(std::uint8_t keyCode) { return KeyCodeStep(keyCode); }
 
 struct StepsPiece {

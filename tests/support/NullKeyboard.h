@@ -8,6 +8,8 @@
 
 #include "keys/KeyboardPort.h"
 
+using namespace telvo::keys;
+
 class NullKeyboard : public KeyboardPort {
 public:
     std::uint16_t KeyForCharacter(std::uint8_t character) override {

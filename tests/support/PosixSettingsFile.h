@@ -18,6 +18,8 @@
 
 #include "config/SettingsFilePort.h"
 
+using namespace telvo::config;
+
 class PosixSettingsFile : public SettingsFilePort {
 public:
     FileRead ReadWholeFile(const std::string& path) override {

@@ -9,6 +9,8 @@
 
 #include "keys/KeyNotation.h"
 
+using namespace telvo::keys;
+
 inline ExpandedSequence SlowExpandKeyTokens(std::string_view keySequence) {
     ExpandedSequence working;
     for (const char character : keySequence) working.push_back(TextStep(static_cast<std::uint8_t>(character)));

@@ -20,11 +20,14 @@
 
 #ifdef _WIN32
 #include "win32/Win32SettingsFile.h"
-using PlatformSettingsFile = Win32SettingsFile;
+using PlatformSettingsFile = telvo::win32::Win32SettingsFile;
 #else
 #include "support/PosixSettingsFile.h"
 using PlatformSettingsFile = PosixSettingsFile;
 #endif
+
+using namespace telvo::remote;
+using namespace telvo::config;
 
 namespace {
 

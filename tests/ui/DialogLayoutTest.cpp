@@ -14,6 +14,11 @@
 #include "ui/Unit4.h"
 #include "ui/prgname.h"
 
+using namespace telvo::remote;
+using namespace telvo::config;
+using namespace telvo::widgets;
+using namespace telvo::ui;
+
 namespace {
 
 ControlLayout Expect(const char* className, const char* text, int left, int top, int width, int height,

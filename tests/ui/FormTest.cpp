@@ -18,6 +18,8 @@
 #include "ui/widgets/MessageLoop.h"
 #include "ui/widgets/Timer.h"
 
+using namespace telvo::widgets;
+
 namespace {
 
 class TestDialog : public Form {

@@ -29,6 +29,13 @@
 #include "ui/Unit4.h"
 #include "ui/prgname.h"
 
+using namespace telvo::keys;
+using namespace telvo::remote;
+using namespace telvo::config;
+using namespace telvo::engine;
+using namespace telvo::widgets;
+using namespace telvo::ui;
+
 namespace {
 
 const std::string Folder = "C:\\Telvo\\";

@@ -10,6 +10,9 @@
 #include "ui/Unit4.h"
 #include "ui/prgname.h"
 
+using namespace telvo::widgets;
+using namespace telvo::ui;
+
 TEST(ProgramNameDialog, AddTypesANameAndEnterGivesOk) {
     TForm2 form;
     form.Edit1.SetText("");

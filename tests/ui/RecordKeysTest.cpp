@@ -16,6 +16,11 @@
 #include "ui/RecordKeys.h"
 #include "win32/Win32Keyboard.h"
 
+using namespace telvo::keys;
+using namespace telvo::win32;
+using namespace telvo::widgets;
+using namespace telvo::ui;
+
 namespace {
 
 // One step of the user: xdotool's arguments, what they add to the
@@ -100,11 +105,11 @@ TEST(RecordKeys, KeysFromTheXServerBecomeTheNotationAndNoneActsOnTheDialog) {
         Screenshot("TRecordForm-recorded");
 
         // Clear, a click: the keys go on to the recording.
-        user.ClickOn(form.BitBtn2.Handle());
+        user.ClickOn(form.ClearButton.Handle());
         user.WaitUntil([&] { return Shown(user, form).empty() && NoteLine(user, form).empty(); }, "an empty recording");
         PlaySteps(user, form, {{"type a", "a"}});
         afterClear = Shown(user, form);
-        user.ClickOn(form.BitBtn1.Handle());
+        user.ClickOn(form.OkButton.Handle());
     });
     EXPECT_EQ(result, ModalResultOk);
     EXPECT_EQ(afterClear, "a");
@@ -121,7 +126,7 @@ TEST(RecordKeys, CancelAndTheCloseButtonEndWithCancel) {
             if (closeButton) {
                 ClickCloseButton(user, form.Handle());
             } else {
-                user.ClickOn(form.BitBtn3.Handle());
+                user.ClickOn(form.CancelButton.Handle());
             }
         });
         EXPECT_EQ(result, ModalResultCancel) << closeButton;
@@ -143,7 +148,7 @@ TEST(RecordKeysGermanKeymap, CharactersAsTheLayoutTypesThem) {
                       {"keyup ISO_Level3_Shift key dead_circumflex e", "\xEA"},
                       {"type Zy", "Zy"},
                   });
-        user.ClickOn(form.BitBtn1.Handle());
+        user.ClickOn(form.OkButton.Handle());
     });
     EXPECT_EQ(form.Notation(), "@\xEAZy");
 }

@@ -15,6 +15,11 @@
 #include "UserDriver.h"
 #include "ui/Unit3.h"
 
+using namespace telvo::remote;
+using namespace telvo::config;
+using namespace telvo::widgets;
+using namespace telvo::ui;
+
 namespace {
 
 // A fresh folder under the temporary folder holding empty files.

@@ -13,6 +13,8 @@
 #include "ui/widgets/Form.h"
 #include "ui/widgets/MessageLoop.h"
 
+using namespace telvo::widgets;
+
 namespace {
 
 constexpr UINT CallMessage = WM_APP + 1;

@@ -12,7 +12,9 @@
 #include <string>
 #include <thread>
 
+namespace telvo::widgets {
 class Form;
+}
 
 // A step of the user's script that did not happen in time.
 struct ScriptFailure : std::runtime_error {
@@ -101,7 +103,7 @@ private:
 // Shows form modally on this thread while script plays the user on another.
 // If the script fails or leaves the form open, the form is closed so that
 // the test goes on; the failure is reported.
-int RunModal(Form& form, const std::function<void(User&)>& script);
+int RunModal(telvo::widgets::Form& form, const std::function<void(User&)>& script);
 // Plays script while the windows' thread keeps handling messages (for
 // forms shown without a modal loop).
 void RunWhileShown(const std::function<void(User&)>& script);

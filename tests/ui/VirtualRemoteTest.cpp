@@ -16,6 +16,8 @@
 #include "avertv32/VirtualRemoteLayout.h"
 #include "remote/Buttons.h"
 
+using namespace telvo::remote;
+
 namespace {
 
 constexpr ButtonIndex VolumePlus = 27;

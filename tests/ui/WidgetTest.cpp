@@ -19,6 +19,8 @@
 #include "ui/widgets/SpinEdit.h"
 #include "ui/widgets/StringGrid.h"
 
+using namespace telvo::widgets;
+
 namespace {
 
 // The controls of the main window, in their places.
@@ -153,24 +155,6 @@ TEST(SpinEdit, TypingSteppingAndClamping) {
     EXPECT_EQ(typedValue, -12);
     EXPECT_EQ(nonInteger, 1);
     EXPECT_EQ(changes, (std::vector<std::string>{"1", "12", "-12", "1", "2", "25", "20", "19", "20", "+", "1", "20"}));
-}
-
-TEST(SpinEdit, ParseInteger) {
-    const struct {
-        const char* text;
-        bool valid;
-        int value;
-    } cases[] = {
-        {"5", true, 5},       {"-12", true, -12}, {"+7", true, 7},         {"  3", true, 3},
-        {"", false, 0},       {"-", false, 0},    {"3 ", false, 0},        {"1x", false, 0},
-        {"2147483647", true, 2147483647},         {"-2147483648", true, -2147483647 - 1},
-        {"2147483648", false, 0},                 {"99999999999999999999", false, 0},
-    };
-    for (const auto& c : cases) {
-        int value = 0;
-        EXPECT_EQ(ParseInteger(c.text, value), c.valid) << c.text;
-        if (c.valid) EXPECT_EQ(value, c.value) << c.text;
-    }
 }
 
 TEST(StringGrid, SelectionAndEditEvents) {

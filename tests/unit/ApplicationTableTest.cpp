@@ -2,6 +2,9 @@
 
 #include "config/ApplicationTable.h"
 
+using namespace telvo::remote;
+using namespace telvo::config;
+
 namespace {
 
 TEST(ApplicationTable, StartsEmptyAndKeepsPathsAsTyped) {

@@ -11,6 +11,11 @@
 #include "support/FakeProfileView.h"
 #include "support/FakeReceiverLibrary.h"
 
+using namespace telvo::keys;
+using namespace telvo::remote;
+using namespace telvo::config;
+using namespace telvo::engine;
+
 namespace {
 
 using Launches = std::vector<std::pair<std::string, std::string>>;

@@ -5,6 +5,8 @@
 
 #include "remote/Buttons.h"
 
+using namespace telvo::remote;
+
 namespace {
 
 TEST(Buttons, CatalogueNamesAreExact) {

@@ -2,6 +2,8 @@
 
 #include "remote/DesktopPort.h"
 
+using namespace telvo::remote;
+
 namespace {
 
 TEST(DesktopPort, DirectoryPartUpToTheLastBackslashOrColon) {

@@ -8,6 +8,8 @@
 #include "support/KeySteps.h"
 #include "support/SlowExpandKeyTokens.h"
 
+using namespace telvo::keys;
+
 namespace {
 
 TEST(KeyNotation, EveryTokenAloneGivesItsKeyCode) {

@@ -11,6 +11,8 @@
 #include "keys/Sendkey2.h"
 #include "support/FakeKeyboard.h"
 
+using namespace telvo::keys;
+
 namespace {
 
 // What a window sees of one key, as its messages arrive.

@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "config/ProfileFile.h"
+#include "text/DecimalInteger.h"
+
+using namespace telvo::config;
+using namespace telvo::text;
 
 namespace {
 
@@ -17,7 +21,21 @@ std::string Bytes(const char (&text)[N]) {
     return std::string(text, N - 1);
 }
 
-TEST(ParseInteger, WholeTextMustFormTheNumber) {
+// The decimal core, as the spin edit reads its text too.
+TEST(ParseDecimalInteger, WholeTextMustFormTheNumber) {
+    const struct {
+        const char* text;
+        std::optional<std::int32_t> value;
+    } cases[] = {
+        {"5", 5},       {"-12", -12},     {"+7", 7},        {"  3", 3},       {"", nullopt},
+        {"-", nullopt}, {"3 ", nullopt},  {"1x", nullopt},  {"$A", nullopt},  {"0x10", nullopt},
+        {"2147483647", 2147483647},       {"-2147483648", INT32_MIN},         {"2147483648", nullopt},
+        {"99999999999999999999", nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseDecimalInteger(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(ParseProfileInteger, WholeTextMustFormTheNumber) {
     struct Case {
         const char* text;
         std::optional<std::int32_t> value;
@@ -58,7 +76,7 @@ TEST(ParseInteger, WholeTextMustFormTheNumber) {
         {"1e3", nullopt},
         {"1.0", nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(ParseInteger(c.text), c.value) << '"' << c.text << '"';
+    for (const Case& c : cases) EXPECT_EQ(ParseProfileInteger(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(ProfileFile, IntegerAndYesNoReads) {

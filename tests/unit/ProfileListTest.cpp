@@ -7,6 +7,9 @@
 #include "support/FakeProfileView.h"
 #include "support/SmallStack.h"
 
+using namespace telvo::remote;
+using namespace telvo::config;
+
 namespace {
 
 using Names = std::vector<std::string>;

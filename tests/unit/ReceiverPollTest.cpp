@@ -6,6 +6,8 @@
 #include "remote/ReceiverPoll.h"
 #include "support/FakeReceiverLibrary.h"
 
+using namespace telvo::remote;
+
 namespace {
 
 using Calls = std::vector<std::string>;

@@ -15,6 +15,11 @@
 #include "support/FakeReceiverLibrary.h"
 #include "support/FakeSettingsFile.h"
 
+using namespace telvo::keys;
+using namespace telvo::remote;
+using namespace telvo::config;
+using namespace telvo::engine;
+
 namespace {
 
 const std::string Folder = "C:\\Telvo\\";

@@ -10,6 +10,8 @@
 #include "support/FakeKeyboard.h"
 #include "support/KeySteps.h"
 
+using namespace telvo::keys;
+
 namespace {
 
 using Events = std::vector<std::string>;

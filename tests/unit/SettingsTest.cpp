@@ -10,6 +10,9 @@
 #include "support/FakeProfileView.h"
 #include "support/FakeSettingsFile.h"
 
+using namespace telvo::remote;
+using namespace telvo::config;
+
 namespace {
 
 using Lines = std::vector<std::string>;

@@ -9,6 +9,8 @@
 #include "avertv32/VirtualRemoteLayout.h"
 #include "remote/ReceiverPoll.h"
 
+using namespace telvo::remote;
+
 namespace {
 
 constexpr ButtonIndex VolumePlus = 27;

@@ -1,5 +1,7 @@
 #include "VirtualReceiver.h"
 
+using namespace telvo::remote;
+
 bool VirtualReceiver::CanPress(ButtonIndex button) const {
     if (button >= ButtonCount) return false;
     return !plainCodes_ || ButtonCatalogue[button].PlainCode >= 0;

@@ -6,6 +6,8 @@
 
 #include "remote/Buttons.h"
 
+using namespace telvo::remote;
+
 class VirtualReceiver {
 public:
     // What the plain interface reports while no button is held: a value that

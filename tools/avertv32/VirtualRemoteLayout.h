@@ -8,6 +8,8 @@
 
 #include "remote/Buttons.h"
 
+using namespace telvo::remote;
+
 struct VirtualRemoteRect {
     int Left;
     int Top;

@@ -10,6 +10,9 @@
 #include "VirtualRemoteLayout.h"
 #include "ui/widgets/Application.h"
 
+using namespace telvo::remote;
+using namespace telvo::widgets;
+
 namespace {
 
 constexpr const char* SettingsSection = "VirtualRemote";

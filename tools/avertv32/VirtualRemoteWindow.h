@@ -13,6 +13,9 @@
 #include "VirtualReceiver.h"
 #include "ui/widgets/MessageWindow.h"
 
+using namespace telvo::remote;
+using namespace telvo::widgets;
+
 // Settings of the double (not of the program), in avertv32.ini beside it:
 //   [VirtualRemote]
 //   Interface=plain        or ready-flag: the codes wanted at the next run

@@ -25,6 +25,9 @@
 #include "VirtualRemoteLayout.h"
 #include "VirtualRemoteWindow.h"
 
+using namespace telvo::remote;
+using namespace telvo::widgets;
+
 namespace {
 
 struct Reading {

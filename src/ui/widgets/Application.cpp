@@ -4,6 +4,8 @@
 #include <system_error>
 #include <utility>
 
+namespace telvo::widgets {
+
 namespace {
 
 std::string title;
@@ -67,3 +69,5 @@ void Application::HandleException() noexcept {
 void ThrowLastError(const char* what) {
     throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), what);
 }
+
+}  // namespace telvo::widgets

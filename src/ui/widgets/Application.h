@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace telvo::widgets {
+
 class Application {
 public:
     // The title of error boxes.
@@ -48,3 +50,5 @@ Result ExceptionBarrier(Handler&& handler, Result failed) noexcept {
 
 // Throws std::system_error with the calling thread's last error.
 [[noreturn]] void ThrowLastError(const char* what);
+
+}  // namespace telvo::widgets

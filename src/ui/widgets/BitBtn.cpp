@@ -3,6 +3,8 @@
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Form.h"
 
+namespace telvo::widgets {
+
 namespace {
 constexpr int GlyphSize = 16;
 constexpr int Spacing = 4;  // between picture and caption
@@ -160,3 +162,5 @@ void BitBtn::DrawItem(const DRAWITEMSTRUCT& item) {
     DeleteObject(canvas);
     DeleteDC(dc);
 }
+
+}  // namespace telvo::widgets

@@ -8,6 +8,8 @@
 #include "ui/widgets/Control.h"
 #include "ui/widgets/Form.h"
 
+namespace telvo::widgets {
+
 enum class BitBtnKind {
     Custom,
     Ok,      // the default button; closes the form with ModalResultOk
@@ -48,3 +50,5 @@ private:
     int glyphCount_ = 0;
     int margin_ = -1;
 };
+
+}  // namespace telvo::widgets

@@ -3,6 +3,8 @@
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Form.h"
 
+namespace telvo::widgets {
+
 void CheckBox::Create(Form& form, int left, int top, int width, int height, const std::string& caption) {
     CreateChild(form, "Button", WS_TABSTOP | BS_AUTOCHECKBOX, 0, left, top, width, height, caption);
 }
@@ -16,3 +18,5 @@ void CheckBox::SetChecked(bool checked) {
 void CheckBox::HandleCommand(WORD code) {
     if (code == BN_CLICKED && OnClick) OnClick();
 }
+
+}  // namespace telvo::widgets

@@ -5,6 +5,8 @@
 
 #include "ui/widgets/Control.h"
 
+namespace telvo::widgets {
+
 class CheckBox : public Control {
 public:
     void Create(Form& form, int left, int top, int width, int height, const std::string& caption);
@@ -19,3 +21,5 @@ public:
 protected:
     void HandleCommand(WORD code) override;
 };
+
+}  // namespace telvo::widgets

@@ -5,6 +5,8 @@
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Form.h"
 
+namespace telvo::widgets {
+
 Control::~Control() {
     // The window goes with its form's window (MessageWindow).
     if (owner_) owner_->ForgetControl(this);
@@ -85,3 +87,5 @@ void Control::SetHint(const std::string& hint) {
 }
 
 void Control::SetFont(HFONT font) { SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
+
+}  // namespace telvo::widgets

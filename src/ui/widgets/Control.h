@@ -9,6 +9,8 @@
 
 #include "ui/widgets/MessageWindow.h"
 
+namespace telvo::widgets {
+
 class Form;
 
 class Control : public MessageWindow {
@@ -74,3 +76,5 @@ protected:
 private:
     void Attach(Form& form, int id);
 };
+
+}  // namespace telvo::widgets

@@ -3,6 +3,8 @@
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Form.h"
 
+namespace telvo::widgets {
+
 void Edit::Create(Form& form, int left, int top, int width, int height) {
     CreateChild(form, "Edit", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, left, top, width, height, "");
     // No limit beyond the control's own maximum.
@@ -20,3 +22,5 @@ LRESULT Edit::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_SETFOCUS && GetKeyState(VK_LBUTTON) >= 0) SelectAll();
     return result;
 }
+
+}  // namespace telvo::widgets

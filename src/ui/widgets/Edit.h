@@ -5,6 +5,8 @@
 
 #include "ui/widgets/Control.h"
 
+namespace telvo::widgets {
+
 class Edit : public Control {
 public:
     void Create(Form& form, int left, int top, int width, int height);
@@ -19,3 +21,5 @@ protected:
     // Taking the focus from the keyboard or the program selects all text.
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
+
+}  // namespace telvo::widgets

@@ -10,6 +10,8 @@
 #include "ui/widgets/Control.h"
 #include "ui/widgets/MessageLoop.h"
 
+namespace telvo::widgets {
+
 namespace {
 
 // Sizeable forms and the other frames have a class each, so that a form
@@ -401,3 +403,5 @@ void Form::RepaintButtons() {
         if (control->IsButton()) InvalidateRect(control->Handle(), nullptr, FALSE);
     }
 }
+
+}  // namespace telvo::widgets

@@ -12,6 +12,8 @@
 
 #include "ui/widgets/MessageWindow.h"
 
+namespace telvo::widgets {
+
 class Control;
 
 // Modal results of a form shown modally.
@@ -121,3 +123,5 @@ private:
     int nextControlId_ = 100;
     std::vector<Control*> controls_;
 };
+
+}  // namespace telvo::widgets

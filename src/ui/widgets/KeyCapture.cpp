@@ -5,6 +5,8 @@
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Form.h"
 
+namespace telvo::widgets {
+
 namespace {
 
 const WindowClass CaptureClass{"TelvoKeyCapture"};
@@ -276,3 +278,5 @@ void KeyCapture::Paint(HDC dc) {
         DrawFocusRect(dc, &focus);
     }
 }
+
+}  // namespace telvo::widgets

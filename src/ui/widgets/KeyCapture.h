@@ -18,6 +18,8 @@
 
 #include "ui/widgets/Control.h"
 
+namespace telvo::widgets {
+
 class KeyCapture : public Control {
 public:
     KeyCapture() = default;
@@ -76,3 +78,5 @@ private:
     bool down_[256] = {};      // keys down as the hook saw them
     int leadByte_ = -1;        // the first byte of a double-byte character
 };
+
+}  // namespace telvo::widgets

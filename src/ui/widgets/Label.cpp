@@ -3,6 +3,8 @@
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Form.h"
 
+namespace telvo::widgets {
+
 Label::~Label() {
     if (font_) {
         if (Handle()) SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(Application::DefaultFont()), FALSE);
@@ -53,3 +55,5 @@ void Label::FitText() {
     ReleaseDC(Handle(), dc);
     SetWindowPos(Handle(), nullptr, 0, 0, extent.right, extent.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
+
+}  // namespace telvo::widgets

@@ -3,6 +3,8 @@
 
 #include "ui/widgets/Control.h"
 
+namespace telvo::widgets {
+
 class Label : public Control {
 public:
     Label() = default;
@@ -24,3 +26,5 @@ private:
     HFONT font_ = nullptr;
     COLORREF color_ = CLR_INVALID;
 };
+
+}  // namespace telvo::widgets

@@ -5,6 +5,8 @@
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Form.h"
 
+namespace telvo::widgets {
+
 void ListBox::Create(Form& form, int left, int top, int width, int height) {
     CreateChild(form, "ListBox", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE, left,
                 top, width, height, "");
@@ -45,3 +47,5 @@ void ListBox::SetItemIndex(int index) { SendMessageA(Handle(), LB_SETCURSEL, ind
 void ListBox::HandleCommand(WORD code) {
     if (code == LBN_SELCHANGE && OnClick) OnClick();
 }
+
+}  // namespace telvo::widgets

@@ -5,6 +5,8 @@
 
 #include "ui/widgets/Control.h"
 
+namespace telvo::widgets {
+
 class ListBox : public Control {
 public:
     void Create(Form& form, int left, int top, int width, int height);
@@ -27,3 +29,5 @@ public:
 protected:
     void HandleCommand(WORD code) override;
 };
+
+}  // namespace telvo::widgets

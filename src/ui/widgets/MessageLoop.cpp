@@ -3,6 +3,8 @@
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Form.h"
 
+namespace telvo::widgets {
+
 int MessageLoop::Run() {
     MSG message;
     BOOL got;
@@ -24,3 +26,5 @@ void MessageLoop::DispatchOne(MSG& message) {
     TranslateMessage(&message);
     DispatchMessageA(&message);
 }
+
+}  // namespace telvo::widgets

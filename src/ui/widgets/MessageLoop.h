@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+namespace telvo::widgets {
+
 class MessageLoop {
 public:
     // Handles messages until the quit message; returns its exit code.
@@ -21,3 +23,5 @@ public:
 private:
     bool quitAsked_ = false;
 };
+
+}  // namespace telvo::widgets

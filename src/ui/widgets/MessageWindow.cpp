@@ -7,6 +7,8 @@
 
 #include "ui/widgets/Application.h"
 
+namespace telvo::widgets {
+
 namespace {
 
 constexpr UINT_PTR SubclassId = 1;
@@ -154,3 +156,5 @@ bool MessageWindow::DrawsItself(UINT message, LRESULT& result) {
     result = 0;
     return true;
 }
+
+}  // namespace telvo::widgets

@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace telvo::widgets {
+
 // A window class of our own.
 struct WindowClass {
     const char* Name;
@@ -67,3 +69,5 @@ private:
     HWND handle_ = nullptr;
     bool subclassed_ = false;
 };
+
+}  // namespace telvo::widgets

@@ -7,6 +7,8 @@
 #include <memory>
 #include <utility>
 
+namespace telvo::widgets {
+
 template <typename T>
 class OnDemand {
 public:
@@ -33,3 +35,5 @@ private:
     std::function<std::unique_ptr<T>()> make_;
     std::unique_ptr<T> made_;
 };
+
+}  // namespace telvo::widgets

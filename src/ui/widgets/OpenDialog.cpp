@@ -8,6 +8,8 @@
 
 #include "ui/widgets/Application.h"
 
+namespace telvo::widgets {
+
 namespace {
 
 using GetOpenFileNameFunction = BOOL(WINAPI*)(LPOPENFILENAMEA);
@@ -67,3 +69,5 @@ bool OpenDialog::Execute(HWND owner) {
     FileName = file.data();
     return true;
 }
+
+}  // namespace telvo::widgets

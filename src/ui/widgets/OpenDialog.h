@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace telvo::widgets {
+
 struct FileFilter {
     std::string Name;  // what the user sees: "Executables (exe,pif,com)"
     std::string Mask;  // what it lists, masks separated by ";": "*.exe;*.pif;*.com"
@@ -28,3 +30,5 @@ public:
     // a zero byte, and a final zero byte.
     std::string FilterText() const;
 };
+
+}  // namespace telvo::widgets

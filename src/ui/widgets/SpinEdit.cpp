@@ -7,31 +7,12 @@
 
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Form.h"
+#include "text/DecimalInteger.h"
+
+namespace telvo::widgets {
 
 namespace {
 constexpr int ButtonWidth = 15;
-}
-
-bool ParseInteger(const std::string& text, int& value) {
-    size_t position = 0;
-    while (position < text.size() && text[position] == ' ') ++position;
-    bool negative = false;
-    if (position < text.size() && (text[position] == '+' || text[position] == '-')) {
-        negative = text[position] == '-';
-        ++position;
-    }
-    if (position == text.size()) return false;
-    long long magnitude = 0;
-    for (; position < text.size(); ++position) {
-        const char digit = text[position];
-        if (digit < '0' || digit > '9') return false;
-        magnitude = magnitude * 10 + (digit - '0');
-        if (magnitude > static_cast<long long>(INT_MAX) + 1) return false;
-    }
-    const long long signedValue = negative ? -magnitude : magnitude;
-    if (signedValue > INT_MAX || signedValue < INT_MIN) return false;
-    value = static_cast<int>(signedValue);
-    return true;
 }
 
 void SpinEdit::Create(Form& form, int left, int top, int width, int height, int minValue, int maxValue, int value) {
@@ -57,8 +38,7 @@ int SpinEdit::Clamp(int value) const {
 }
 
 int SpinEdit::Value() const {
-    int value = 0;
-    return ParseInteger(Text(), value) ? value : minValue_;
+    return text::ParseDecimalInteger(Text()).value_or(minValue_);
 }
 
 void SpinEdit::SetValue(int value) {
@@ -123,3 +103,5 @@ LRESULT SpinEdit::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     return DefaultHandler(message, wParam, lParam);
 }
+
+}  // namespace telvo::widgets

@@ -8,6 +8,8 @@
 
 #include "ui/widgets/Control.h"
 
+namespace telvo::widgets {
+
 class SpinEdit : public Control {
 public:
     void Create(Form& form, int left, int top, int width, int height, int minValue, int maxValue, int value);
@@ -40,7 +42,4 @@ private:
     int maxValue_ = 0;
 };
 
-// The integer that a text holds, as the spin edit reads it: optional blanks
-// in front, an optional sign, decimal digits, nothing after them, within the
-// range of int. False for anything else.
-bool ParseInteger(const std::string& text, int& value);
+}  // namespace telvo::widgets

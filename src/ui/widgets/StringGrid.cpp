@@ -8,6 +8,8 @@
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Form.h"
 
+namespace telvo::widgets {
+
 namespace {
 
 const WindowClass GridClass{"TelvoStringGrid", CS_DBLCLKS};
@@ -542,3 +544,5 @@ void StringGrid::Paint(HDC dc) {
 
     DeleteObject(fixedBrush);
 }
+
+}  // namespace telvo::widgets

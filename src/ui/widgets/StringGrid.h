@@ -15,6 +15,8 @@
 
 #include "ui/widgets/Control.h"
 
+namespace telvo::widgets {
+
 class StringGrid : public Control {
 public:
     StringGrid() = default;
@@ -124,3 +126,5 @@ private:
     bool editorVisible_ = false;
     bool settingEditorText_ = false;
 };
+
+}  // namespace telvo::widgets

@@ -2,6 +2,8 @@
 
 #include "ui/widgets/Application.h"
 
+namespace telvo::widgets {
+
 namespace {
 const WindowClass TimerClass{"TelvoTimer"};
 constexpr UINT_PTR TimerId = 1;
@@ -33,3 +35,5 @@ LRESULT Timer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     return DefaultHandler(message, wParam, lParam);
 }
+
+}  // namespace telvo::widgets

@@ -6,6 +6,8 @@
 
 #include "ui/widgets/MessageWindow.h"
 
+namespace telvo::widgets {
+
 class Timer : private MessageWindow {
 public:
     Timer();
@@ -24,3 +26,5 @@ private:
     unsigned interval_ = 1000;
     bool enabled_ = false;
 };
+
+}  // namespace telvo::widgets

@@ -7,6 +7,8 @@
 
 #include "ui/widgets/Application.h"
 
+namespace telvo::widgets {
+
 namespace {
 
 constexpr UINT TrayCallbackMessage = WM_APP + 1;
@@ -115,3 +117,5 @@ UINT PopupMenu::Track(HWND owner, POINT screen) {
     PostMessageA(owner, WM_NULL, 0, 0);
     return chosen;
 }
+
+}  // namespace telvo::widgets

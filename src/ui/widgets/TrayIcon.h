@@ -12,6 +12,8 @@
 
 #include "ui/widgets/MessageWindow.h"
 
+namespace telvo::widgets {
+
 class TrayIcon : private MessageWindow {
 public:
     // The icon from an icon resource of the program (Application::Instance),
@@ -59,3 +61,5 @@ public:
 private:
     HMENU menu_;
 };
+
+}  // namespace telvo::widgets
