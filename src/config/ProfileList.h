@@ -130,9 +130,6 @@ public:
     // leaves no profile current and column 1 as it was.
     void LoadProfiles(std::unique_ptr<tKeyLayout> first);
 
-    // The view the list updates, for a caller that shows a profile itself.
-    ProfileView& View() const { return view_; }
-
 private:
     tKeyLayout* ProfileAt(int number) const;
     // The selected entry's profile when no profile is current, or none.

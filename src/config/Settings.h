@@ -115,8 +115,6 @@ public:
     // Throws std::system_error as SaveSettings does; nothing is lost then.
     void SaveSettings(const ProfileList& profiles, const ApplicationTable& table, const RepeatSettings& repeat);
 
-    const std::string& Folder() const { return folder_; }
-
 private:
     void KeepBackup(const std::string& bytes);
 

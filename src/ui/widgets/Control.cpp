@@ -73,14 +73,7 @@ void Control::SetEnabled(bool enabled) { EnableWindow(Handle(), enabled ? TRUE :
 
 bool Control::Visible() const { return (GetWindowLongPtrA(Handle(), GWL_STYLE) & WS_VISIBLE) != 0; }
 
-void Control::SetVisible(bool visible) { ShowWindow(Handle(), visible ? SW_SHOWNA : SW_HIDE); }
-
 void Control::SetFocus() { ::SetFocus(Handle()); }
-
-bool Control::Focused() const {
-    HWND focus = GetFocus();
-    return focus == Handle() || (focus && IsChild(Handle(), focus));
-}
 
 void Control::SetHint(const std::string& hint) {
     if (owner_) owner_->SetHint(*this, hint);

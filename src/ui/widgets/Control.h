@@ -35,10 +35,8 @@ public:
     bool Enabled() const;
     void SetEnabled(bool enabled);
     bool Visible() const;
-    void SetVisible(bool visible);
 
     void SetFocus();
-    bool Focused() const;
 
     // The tooltip shown when the mouse rests on the control.
     void SetHint(const std::string& hint);
@@ -65,7 +63,6 @@ protected:
 
     // Notifications that the form passes on.
     virtual void HandleCommand(WORD /*code*/) {}
-    virtual bool HandleNotify(NMHDR& /*header*/, LRESULT& /*result*/) { return false; }
     virtual void DrawItem(const DRAWITEMSTRUCT& /*item*/) {}
     // A brush for WM_CTLCOLOR*, or null for the default colours.
     virtual HBRUSH ControlColor(HDC /*dc*/) { return nullptr; }

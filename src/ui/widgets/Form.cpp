@@ -97,14 +97,6 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (LOWORD(wParam) == control->Id()) control->HandleCommand(HIWORD(wParam));
         }
         return 0;
-    case WM_NOTIFY: {
-        auto* header = reinterpret_cast<NMHDR*>(lParam);
-        if (Control* control = Control::FromWindow(header->hwndFrom)) {
-            LRESULT result = 0;
-            if (control->HandleNotify(*header, result)) return result;
-        }
-        break;
-    }
     case WM_DRAWITEM: {
         auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
         if (Control* control = Control::FromWindow(item->hwndItem)) {

@@ -69,7 +69,6 @@ public:
     // and the call returns the modal result when the form closes. Timers and
     // other windows' messages go on meanwhile.
     int ShowModal();
-    bool Modal() const { return modal_; }
     int ModalResult() const { return modalResult_; }
     // A modal form closes as soon as its modal result is not ModalResultNone.
     void SetModalResult(int result) { modalResult_ = result; }

@@ -78,18 +78,6 @@ void StringGrid::EditCell(int col, int row, const std::string& text) {
     if (OnSetEditText) OnSetEditText(col, row, text);
 }
 
-void StringGrid::FocusCell(int col, int row) {
-    col = std::clamp(col, fixedCols_, ColCount() - 1);
-    row = std::clamp(row, 0, rowCount_ - 1);
-    const bool editing = editorVisible_;
-    if (editing) HideEditor();
-    col_ = anchorCol_ = col;
-    row_ = anchorRow_ = row;
-    ScrollIntoView(row);
-    InvalidateRect(Handle(), nullptr, FALSE);
-    if (editing) ShowEditor();
-}
-
 int StringGrid::VisibleRowCount() const {
     RECT client{};
     GetClientRect(Handle(), &client);

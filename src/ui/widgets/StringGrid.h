@@ -50,7 +50,6 @@ public:
     // The selected cell; moving it from the program raises no event.
     int Col() const { return col_; }
     int Row() const { return row_; }
-    void FocusCell(int col, int row);
     // The rows of the selected range (Shift with arrows, mouse drag).
     int SelectionTop() const { return anchorRow_ < row_ ? anchorRow_ : row_; }
     int SelectionBottom() const { return anchorRow_ < row_ ? row_ : anchorRow_; }
