@@ -10,6 +10,20 @@ tKeyLayout::~tKeyLayout() {
     while (Next) Next = std::move(Next->Next);
 }
 
+NullProfileView ProfileList::noView_;
+
+void ProfileList::AttachView(ProfileView& view) {
+    view_ = &view;
+    for (const tKeyLayout* p = firstLayout_.get(); p; p = p->Next.get()) view_->AddProfileEntry(p->Name);
+    view_->SelectProfileEntry(selectedEntry_);
+    if (shownLayout_)
+        view_->ShowKeys(shownLayout_->Keys);
+    else
+        view_->ClearKeys();
+}
+
+void ProfileList::DetachView() { view_ = &noView_; }
+
 tKeyLayout* ProfileList::ProfileAt(int number) const {
     if (number < 0) return nullptr;
     tKeyLayout* profile = firstLayout_.get();
@@ -30,24 +44,26 @@ int ProfileList::AddProfile(const std::string& name) {
     std::unique_ptr<tKeyLayout>* link = &firstLayout_;
     for (; *link; link = &(*link)->Next) ++number;
     *link = std::move(profile);
-    currentLayout_ = added;
+    currentLayout_ = shownLayout_ = added;
+    selectedEntry_ = number;
 
-    view_.AddProfileEntry(name);
-    view_.SelectProfileEntry(number);
-    view_.ClearKeys();
+    view_->AddProfileEntry(name);
+    view_->SelectProfileEntry(number);
+    view_->ClearKeys();
     return number;
 }
 
 void ProfileList::SelectProfile(int number) {
     tKeyLayout* profile = ProfileAt(number);
     if (!profile) return;
-    currentLayout_ = profile;
-    view_.ShowKeys(profile->Keys);
+    currentLayout_ = shownLayout_ = profile;
+    selectedEntry_ = number;
+    view_->ShowKeys(profile->Keys);
 }
 
 tKeyLayout* ProfileList::SelectedWhileNoneIsCurrent(int& number) const {
     if (currentLayout_) return nullptr;
-    number = view_.SelectedProfileEntry();
+    number = selectedEntry_;
     return ProfileAt(number);
 }
 
@@ -67,7 +83,9 @@ void ProfileList::SetProfileKey(remote::ButtonIndex button, const std::string& t
         SelectProfile(number);
         return;
     }
-    if (currentLayout_) currentLayout_->Keys[button] = text;
+    if (!currentLayout_) return;
+    currentLayout_->Keys[button] = text;
+    if (shownLayout_ == currentLayout_) view_->ShowKey(button, text);
 }
 
 void ProfileList::RenameCurrentProfile(const std::string& name) {
@@ -75,7 +93,7 @@ void ProfileList::RenameCurrentProfile(const std::string& name) {
     currentLayout_->Name = name;
     int number = 0;
     for (const tKeyLayout* p = firstLayout_.get(); p != currentLayout_; p = p->Next.get()) ++number;
-    view_.SetProfileEntryText(number, name);
+    view_->SetProfileEntryText(number, name);
 }
 
 void ProfileList::DeleteProfile(int number) {
@@ -92,13 +110,15 @@ void ProfileList::DeleteProfile(int number) {
         currentLayout_ = before;
     }
     removed.reset();
+    shownLayout_ = currentLayout_;
+    selectedEntry_ = -1;
 
-    view_.RemoveProfileEntry(number);
-    view_.SelectProfileEntry(-1);
+    view_->RemoveProfileEntry(number);
+    view_->SelectProfileEntry(-1);
     if (currentLayout_)
-        view_.ShowKeys(currentLayout_->Keys);
+        view_->ShowKeys(currentLayout_->Keys);
     else
-        view_.ClearKeys();
+        view_->ClearKeys();
 }
 
 std::optional<FoundProfile> ProfileList::FindProfileByCaption(const std::string& caption) const {
@@ -114,26 +134,33 @@ std::optional<FoundProfile> ProfileList::FollowCaption(const std::string& captio
     const std::optional<FoundProfile> found = FindProfileByCaption(caption);
     currentLayout_ = found ? found->Profile : nullptr;
     if (found) {
-        view_.SelectProfileEntry(found->Number);
-        view_.ShowKeys(found->Profile->Keys);
+        shownLayout_ = found->Profile;
+        selectedEntry_ = found->Number;
+        view_->SelectProfileEntry(found->Number);
+        view_->ShowKeys(found->Profile->Keys);
     }
     return found;
 }
 
 void ProfileList::RemoveAll() {
-    currentLayout_ = nullptr;
-    for (int number = ProfileCount() - 1; number >= 0; --number) view_.RemoveProfileEntry(number);
+    // Column 1 of a view keeps the sequences it shows; nothing to show them
+    // to a view attached later is left.
+    currentLayout_ = shownLayout_ = nullptr;
+    selectedEntry_ = -1;
+    for (int number = ProfileCount() - 1; number >= 0; --number) view_->RemoveProfileEntry(number);
     firstLayout_.reset();
 }
 
 void ProfileList::LoadProfiles(std::unique_ptr<tKeyLayout> first) {
     if (firstLayout_) RemoveAll();
     firstLayout_ = std::move(first);
-    for (const tKeyLayout* p = firstLayout_.get(); p; p = p->Next.get()) view_.AddProfileEntry(p->Name);
+    for (const tKeyLayout* p = firstLayout_.get(); p; p = p->Next.get()) view_->AddProfileEntry(p->Name);
     currentLayout_ = firstLayout_.get();
     if (currentLayout_) {
-        view_.SelectProfileEntry(0);
-        view_.ShowKeys(currentLayout_->Keys);
+        shownLayout_ = currentLayout_;
+        selectedEntry_ = 0;
+        view_->SelectProfileEntry(0);
+        view_->ShowKeys(currentLayout_->Keys);
     }
 }
 

@@ -34,7 +34,8 @@ struct tKeyLayout {
 };
 
 // What the main window shows of the list: the list box `progs` (one entry per
-// profile, in list order) and column 1 of the grid `keylist`.
+// profile, in list order, and its selection) and column 1 of the grid
+// `keylist`. The list keeps all of it itself and tells the view each change.
 class ProfileView {
 public:
     virtual ~ProfileView() = default;
@@ -46,25 +47,24 @@ public:
     // Selects entry index of progs, or no entry for -1. Never reported back as
     // a selection by the user.
     virtual void SelectProfileEntry(int index) = 0;
-    // The selected entry of progs, or -1 for none.
-    virtual int SelectedProfileEntry() const = 0;
 
-    // Column 1 of keylist: rows 0..34 show keys, or are all cleared.
+    // Column 1 of keylist: rows 0..34 show keys, or are all cleared, or one
+    // row shows a new sequence.
     virtual void ShowKeys(const KeySequences& keys) = 0;
     virtual void ClearKeys() = 0;
+    virtual void ShowKey(remote::ButtonIndex button, const std::string& keys) = 0;
 };
 
-// A view that shows nothing: for lists nobody looks at (a settings file
-// checked in the background, benchmarks).
+// A view that shows nothing: the list's view while no window shows it.
 class NullProfileView : public ProfileView {
 public:
     void AddProfileEntry(const std::string&) override {}
     void RemoveProfileEntry(int) override {}
     void SetProfileEntryText(int, const std::string&) override {}
     void SelectProfileEntry(int) override {}
-    int SelectedProfileEntry() const override { return -1; }
     void ShowKeys(const KeySequences&) override {}
     void ClearKeys() override {}
+    void ShowKey(remote::ButtonIndex, const std::string&) override {}
 };
 
 // A profile found by its place in the list.
@@ -75,7 +75,9 @@ struct FoundProfile {
 
 class ProfileList {
 public:
-    explicit ProfileList(ProfileView& view) : view_(view) {}
+    // A list that no window shows yet (AttachView), or one shown by view.
+    ProfileList() = default;
+    explicit ProfileList(ProfileView& view) : view_(&view) {}
     ProfileList(const ProfileList&) = delete;
     ProfileList& operator=(const ProfileList&) = delete;
 
@@ -84,23 +86,38 @@ public:
     // The current profile, or none. Valid only until the next operation that
     // deletes profiles: copy what is needed before anything can run in between.
     tKeyLayout* CurrentLayout() const { return currentLayout_; }
+    // The entry of progs that is selected, or -1 for none. It is apart from
+    // the current profile: a press in a window that names no profile leaves
+    // none current and the entry selected.
+    int SelectedEntry() const { return selectedEntry_; }
+    // The profile whose sequences column 1 of keylist shows, or none (the
+    // column is empty): the current profile, or the one shown last while
+    // none is current.
+    const tKeyLayout* ShownLayout() const { return shownLayout_; }
+
+    // From now on view shows the list: it is told everything it shows (the
+    // entries, the selection, column 1), then every change. DetachView
+    // leaves the list shown by nothing.
+    void AttachView(ProfileView& view);
+    void DetachView();
 
     // Appends a profile with this name and 35 empty sequences and makes it
     // current; its new progs entry is selected and column 1 cleared. Returns
     // its profile number.
     int AddProfile(const std::string& name);
-    // Makes profile number current and shows its sequences; the selection of
-    // progs is left as the user made it. Nothing happens for a number that
-    // names no profile.
+    // The user selected entry number of progs: its profile becomes current
+    // and column 1 shows its sequences (the list box shows the selection
+    // already). Nothing happens for a number that names no profile.
     void SelectProfile(int number);
     // The profile that an edit of the grid or a Rename acts on: the current
     // one; while none is current (a press in a window that names no profile)
     // but an entry of progs is selected, that entry's profile, which becomes
     // current first as if the entry had been clicked. None when neither.
     tKeyLayout* ProfileToEdit();
-    // Sets a sequence of the profile to edit (the cell being edited already
-    // holds the text); ignored when there is none or the button index is 35
-    // or more. When the edit makes the selected entry's profile current, its
+    // Sets a sequence of the profile to edit, typed into its cell or
+    // recorded; ignored when there is none or the button index is 35 or more.
+    // Column 1 shows it in that row (a cell being edited holds it already);
+    // when the edit makes the selected entry's profile current, all of its
     // sequences are shown, this one already as typed.
     void SetProfileKey(remote::ButtonIndex button, const std::string& text);
     // Renames the profile to edit and its progs entry; ignored when there is
@@ -136,9 +153,12 @@ private:
     tKeyLayout* SelectedWhileNoneIsCurrent(int& number) const;
     void RemoveAll();
 
-    ProfileView& view_;
+    static NullProfileView noView_;
+    ProfileView* view_ = &noView_;
     std::unique_ptr<tKeyLayout> firstLayout_;
     tKeyLayout* currentLayout_ = nullptr;
+    int selectedEntry_ = -1;
+    tKeyLayout* shownLayout_ = nullptr;
 };
 
 }  // namespace telvo::config

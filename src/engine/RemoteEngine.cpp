@@ -5,9 +5,9 @@
 
 namespace telvo::engine {
 
-RemoteEngine::RemoteEngine(const EnginePorts& ports, config::ProfileView& view)
-    : settings_(ports.Files, ports.SettingsFolder),
-      profiles_(view),
+RemoteEngine::RemoteEngine(const EnginePorts& ports)
+    : keyboardLayout_(ports.Keyboard),
+      settings_(ports.Files, ports.SettingsFolder),
       dispatch_(profiles_, applications_, ports.Desktop, ports.Keyboard),
       poll_(ports.Receiver, [this](std::uint8_t code, remote::ReceiverInterface receiverMode) {
           dispatch_.DispatchCode(code, receiverMode);
@@ -17,18 +17,29 @@ StartState RemoteEngine::Start() {
     StartState state;
     state.Caption = poll_.BindReceiver();
     state.PollEnabled = poll_.TimerEnabled();
-    state.Repeat = settings_.Load(profiles_, applications_);
+    repeat_ = settings_.Load(profiles_, applications_);
+    // The count read is shown in place of the 5 shown before; only a change
+    // of what is shown sets the interval.
+    if (repeat_.RepeatCount != config::DefaultRepeatCount)
+        pollInterval_ = static_cast<unsigned>(remote::PollIntervalForCount(repeat_.RepeatCount));
     state.SettingsProblem = settings_.LoadProblem();
     return state;
 }
 
-void RemoteEngine::Tick(bool disableRepeat) { poll_.Button1Click(disableRepeat); }
+void RemoteEngine::SetRepeatCount(int count) {
+    repeat_.RepeatCount = count;
+    pollInterval_ = static_cast<unsigned>(remote::PollIntervalForCount(count));
+}
 
-void RemoteEngine::Save(const config::RepeatSettings& repeat) { settings_.SaveSettings(profiles_, applications_, repeat); }
+void RemoteEngine::SetDisableRepeat(bool disable) { repeat_.DisableRepeat = disable; }
 
-std::optional<std::string> RemoteEngine::EndSession(const config::RepeatSettings& repeat) {
+void RemoteEngine::Tick() { poll_.Button1Click(repeat_.DisableRepeat); }
+
+void RemoteEngine::Save() { settings_.SaveSettings(profiles_, applications_, repeat_); }
+
+std::optional<std::string> RemoteEngine::EndSession() {
     try {
-        Save(repeat);
+        Save();
         return std::nullopt;
     } catch (const std::exception& error) {
         return std::string(error.what());

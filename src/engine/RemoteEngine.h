@@ -1,7 +1,7 @@
 // The program without its windows: the receiver binding and the poll, the
-// dispatch of every press, the profile list, the application table and
-// remote.ini. The main window shows it and hands every action of the user to
-// it in one line; tests drive it with fake ports.
+// dispatch of every press, the profile list, the application table, the
+// repeat settings and remote.ini. The main window shows it and hands every
+// action of the user to it in one line; tests drive it with fake ports.
 #pragma once
 
 #include <optional>
@@ -32,8 +32,7 @@ struct EnginePorts {
 // What the main window shows once the engine has started.
 struct StartState {
     const char* Caption = remote::ConnectFailedCaption;  // the outcome of the receiver binding
-    bool PollEnabled = false;                    // whether Timer1 runs
-    config::RepeatSettings Repeat;                       // RepCount and DisRepeat
+    bool PollEnabled = false;                            // whether Timer1 runs
     // remote.ini existed but could not be read: why, and what the program
     // does about it, for the error box once the windows exist.
     std::optional<std::string> SettingsProblem;
@@ -41,9 +40,9 @@ struct StartState {
 
 class RemoteEngine {
 public:
-    // view is what the main window shows of the profile list; it outlives the
-    // engine.
-    RemoteEngine(const EnginePorts& ports, config::ProfileView& view);
+    // The profile list is shown by no window until one attaches itself
+    // (Profiles().AttachView).
+    explicit RemoteEngine(const EnginePorts& ports);
     RemoteEngine(const RemoteEngine&) = delete;
     RemoteEngine& operator=(const RemoteEngine&) = delete;
 
@@ -54,19 +53,27 @@ public:
     // SettingsProblem, when the file is there but cannot be read).
     StartState Start();
 
+    // The repeat settings: "Repeat count/s" as the user last set it (the
+    // count as typed, not clamped) and "Disable key-repeat".
+    const config::RepeatSettings& Repeat() const { return repeat_; }
+    void SetRepeatCount(int count);
+    void SetDisableRepeat(bool disable);
+    // The poll timer's interval: 100 ms from the start, 1000 div the count
+    // (held in 1..20) once a count other than the shown 5 was read at start
+    // or the user set one.
+    unsigned PollInterval() const { return pollInterval_; }
+
     // One poll tick: reads at most one code and carries out an accepted press.
-    // disableRepeat is the live state of "Disable key-repeat".
-    void Tick(bool disableRepeat);
+    void Tick();
 
     // The close of the main window (its Close button, the tray menu's
-    // "Unload"): writes remote.ini whole with these repeat settings. Throws
-    // std::system_error when it cannot; everything stays in memory, and the
-    // program goes on.
-    void Save(const config::RepeatSettings& repeat);
+    // "Unload"): writes remote.ini whole. Throws std::system_error when it
+    // cannot; everything stays in memory, and the program goes on.
+    void Save();
     // The end of the Windows session: writes remote.ini like Save, but the
     // session ends whatever happens, so a failure is returned (its message)
     // instead of thrown, for the window to show.
-    std::optional<std::string> EndSession(const config::RepeatSettings& repeat);
+    std::optional<std::string> EndSession();
     // The program ends (after a save, or without one when the user chose so):
     // presses waiting for the sequence being typed are dropped, and no later
     // press is carried out, so nothing more is typed into the user's programs
@@ -75,13 +82,18 @@ public:
 
     config::ProfileList& Profiles() { return profiles_; }
     config::ApplicationTable& Applications() { return applications_; }
+    // What a recording of keys asks of the keyboard layout.
+    keys::KeyboardLayoutPort& KeyboardLayout() { return keyboardLayout_; }
     remote::ReceiverInterface ReceiverMode() const { return poll_.ReceiverMode; }
     // The state of the poll and of the dispatch, for tests.
     const remote::ReceiverPoll& Poll() const { return poll_; }
     const ButtonDispatch& Dispatch() const { return dispatch_; }
 
 private:
+    keys::KeyboardLayoutPort& keyboardLayout_;
     config::SettingsStore settings_;
+    config::RepeatSettings repeat_;
+    unsigned pollInterval_ = remote::StartPollInterval;
     config::ApplicationTable applications_;
     config::ProfileList profiles_;
     ButtonDispatch dispatch_;

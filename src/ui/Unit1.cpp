@@ -13,6 +13,9 @@
 
 namespace telvo::ui {
 
+using widgets::Application;
+using widgets::ModalResultOk;
+
 namespace {
 
 // The client size that the fixed outer size gives with a usual sizing
@@ -22,28 +25,47 @@ constexpr int DesignClientHeight = 259;
 
 }  // namespace
 
-TForm1::TForm1(const engine::EnginePorts& ports, widgets::MessageLoop& loop)
+TForm1::TForm1(engine::RemoteEngine& engine, MainWindowDialogs& dialogs, widgets::MessageLoop& loop)
     : widgets::Form(widgets::FormFrame::Sizeable, remote::ReadyFlagCaption, DesignClientWidth, DesignClientHeight),
-      Engine(ports, *this),
-      loop_(loop),
-      layout_(ports.Keyboard) {
+      engine_(engine),
+      dialogs_(dialogs),
+      loop_(loop) {
     SetBorderIcons(true, false);
     SetIcon(IDI_PROGRAM);
     // The system window exists from here on, hidden, at its first position:
     // it receives the end-of-session query whether or not it was ever shown.
     SetBounds(FirstLeft, FirstTop, FixedWidth, FixedHeight);
     OnClose = [this] { return FormClose(); };
-    CreateControls();
+
+    Timer1.SetEnabled(false);
+    Timer1.SetInterval(remote::StartPollInterval);
+    Timer1.OnTimer = [this] { Button1Click(); };
+
+    PopupMenu1.AddItem(Exit1, "Unload");
+
+    // The window starts in the tray: the icon is all that shows.
+    CoolTrayIcon1.emplace(IDI_PROGRAM, ApplicationTitle);
+    CoolTrayIcon1->OnClick = [this] { CoolTrayIcon1Click(); };
+    CoolTrayIcon1->OnRightButton = [this](POINT screen) { CoolTrayIcon1RightButton(screen); };
     FormActivate();
 }
 
 TForm1::~TForm1() {
     Timer1.SetEnabled(false);
+    engine_.Profiles().DetachView();
     // The icon leaves the notification area before the window goes.
     CoolTrayIcon1.reset();
 }
 
-void TForm1::CreateControls() {
+void TForm1::FormActivate() {
+    const engine::StartState start = engine_.Start();
+    SetCaption(start.Caption);
+    Timer1.SetInterval(engine_.PollInterval());
+    Timer1.SetEnabled(start.PollEnabled);
+    StartProblem = start.SettingsProblem;
+}
+
+void TForm1::MakeControls() {
     Label1.Create(*this, 8, 12, "Profile:");
     progs.Create(*this, 8, 32, 145, 169);
     progs.SetItemHeight(13);
@@ -53,14 +75,22 @@ void TForm1::CreateControls() {
     keylist.Create(*this, 160, 32, 145, 169, 2, remote::ButtonCount, 62, 18);
     keylist.SetFixedCols(1);
     keylist.SetFixedColor(GetSysColor(COLOR_WINDOW));
+    keylist.SetEditing(true);
+    for (int row = 0; row < remote::ButtonCount; ++row)
+        keylist.SetCell(0, row, remote::ButtonName(static_cast<remote::ButtonIndex>(row)));
     keylist.OnSetEditText = [this](int col, int row, const std::string& text) { keylistSetEditText(col, row, text); };
     keylist.OnKeyDown = [this](WORD& key) { keylistKeyDown(key); };
     keylist.OnContextPopup = [this](int col, int row, POINT screen) { keylistContextPopup(col, row, screen); };
     PopupMenu2.AddItem(Recordkeys1, "Record keys...\tF3");
 
+    // The controls show the engine's repeat settings without reporting them
+    // back: the poll interval stays as the start left it.
     DisRepeat.Create(*this, 8, 208, 113, 17, "Disable key-repeat");
+    DisRepeat.SetChecked(engine_.Repeat().DisableRepeat);
+    DisRepeat.OnClick = [this] { DisRepeatClick(); };
     Label3.Create(*this, 152, 208, "Repeat count/s");
-    RepCount.Create(*this, 232, 202, 73, 22, remote::MinRepeatCount, remote::MaxRepeatCount, config::DefaultRepeatCount);
+    RepCount.Create(*this, 232, 202, 73, 22, remote::MinRepeatCount, remote::MaxRepeatCount,
+                    engine_.Repeat().RepeatCount);
     RepCount.OnChange = [this] { RepCountChange(); };
 
     struct ButtonDesign {
@@ -86,31 +116,11 @@ void TForm1::CreateControls() {
         design.button.OnClick = [this, handler = design.handler] { (this->*handler)(); };
     }
 
-    Timer1.SetEnabled(false);
-    Timer1.SetInterval(remote::StartPollInterval);
-    Timer1.OnTimer = [this] { Button1Click(); };
-
-    PopupMenu1.AddItem(Exit1, "Unload");
-
     SetTabOrder({&progs, &keylist, &AddBut, &DelBut, &BitBtn1, &BitBtn2, &BitBtn3, &DisRepeat, &RepCount});
     SetActiveControl(&progs);
-
-    // The window starts in the tray: the icon is all that shows.
-    CoolTrayIcon1.emplace(IDI_PROGRAM, ApplicationTitle);
-    CoolTrayIcon1->OnClick = [this] { CoolTrayIcon1Click(); };
-    CoolTrayIcon1->OnRightButton = [this](POINT screen) { CoolTrayIcon1RightButton(screen); };
-}
-
-void TForm1::FormActivate() {
-    keylist.SetEditing(true);
-    for (int row = 0; row < remote::ButtonCount; ++row) keylist.SetCell(0, row, remote::ButtonName(static_cast<remote::ButtonIndex>(row)));
-    const engine::StartState start = Engine.Start();
-    SetCaption(start.Caption);
-    Timer1.SetEnabled(start.PollEnabled);
-    // A stored count other than the shown 5 changes the poll interval here.
-    RepCount.SetValue(start.Repeat.RepeatCount);
-    DisRepeat.SetChecked(start.Repeat.DisableRepeat);
-    StartProblem = start.SettingsProblem;
+    controlsMade_ = true;
+    // progs and column 1 show the profile list from here on.
+    engine_.Profiles().AttachView(*this);
 }
 
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -144,21 +154,20 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT TForm1::QueryEndSession() {
     // The settings are written before the answer goes back. A failed save is
     // shown and the program keeps running; the session may end either way.
-    if (const std::optional<std::string> failure = Engine.EndSession(Repeat())) {
-        widgets::Application::ShowErrorMessage(*failure);
+    if (const std::optional<std::string> failure = engine_.EndSession()) {
+        Application::ShowErrorMessage(*failure);
     } else {
-        Engine.Stop();
+        engine_.Stop();
         loop_.Quit();
     }
     return TRUE;
 }
 
-config::RepeatSettings TForm1::Repeat() const { return config::RepeatSettings{RepCount.Value(), DisRepeat.Checked()}; }
-
-void TForm1::progsClick() { Engine.Profiles().SelectProfile(progs.ItemIndex()); }
+void TForm1::progsClick() { engine_.Profiles().SelectProfile(progs.ItemIndex()); }
 
 void TForm1::keylistSetEditText(int col, int row, const std::string& text) {
-    if (col == 1 && row >= 0 && row < remote::ButtonCount) Engine.Profiles().SetProfileKey(static_cast<remote::ButtonIndex>(row), text);
+    if (col == 1 && row >= 0 && row < remote::ButtonCount)
+        engine_.Profiles().SetProfileKey(static_cast<remote::ButtonIndex>(row), text);
 }
 
 void TForm1::keylistKeyDown(WORD& key) {
@@ -176,37 +185,33 @@ void TForm1::keylistContextPopup(int /*col*/, int /*row*/, POINT screen) {
 void TForm1::Recordkeys1Click() {
     const int row = keylist.Row();
     if (keylist.Col() != 1 || row < 0 || row >= remote::ButtonCount) return;
-    TRecordForm recording(layout_, remote::ButtonName(static_cast<remote::ButtonIndex>(row)), this);
+    const auto button = static_cast<remote::ButtonIndex>(row);
+    TRecordForm recording(engine_.KeyboardLayout(), remote::ButtonName(button), this);
     // Stored as typing into the cell would: the profile to edit gets it.
-    if (ShowOverMainWindow(recording) == widgets::ModalResultOk) keylist.EditCell(1, row, recording.Notation());
+    if (ShowOverMainWindow(recording) == ModalResultOk) engine_.Profiles().SetProfileKey(button, recording.Notation());
 }
 
 void TForm1::AddButClick() {
-    if (!Form2 || !*Form2) return;
-    TForm2& dialog = Form2->Get();
+    TForm2& dialog = dialogs_.Form2();
     dialog.Edit1.SetText("");
-    if (dialog.ShowModal() == widgets::ModalResultOk) Engine.Profiles().AddProfile(dialog.Edit1.Text());
+    if (dialog.ShowModal() == ModalResultOk) engine_.Profiles().AddProfile(dialog.Edit1.Text());
 }
 
-void TForm1::DelButClick() { Engine.Profiles().DeleteProfile(progs.ItemIndex()); }
+void TForm1::DelButClick() { engine_.Profiles().DeleteProfile(progs.ItemIndex()); }
 
 void TForm1::BitBtn1Click() {
-    const config::tKeyLayout* current = Form2 && *Form2 ? Engine.Profiles().ProfileToEdit() : nullptr;
+    const config::tKeyLayout* current = engine_.Profiles().ProfileToEdit();
     if (!current) return;
-    TForm2& dialog = Form2->Get();
+    TForm2& dialog = dialogs_.Form2();
     dialog.Edit1.SetText(current->Name);
     // A remote press may change the current profile while the dialog is open:
     // the rename acts on the profile current when it closes.
-    if (dialog.ShowModal() == widgets::ModalResultOk) Engine.Profiles().RenameCurrentProfile(dialog.Edit1.Text());
+    if (dialog.ShowModal() == ModalResultOk) engine_.Profiles().RenameCurrentProfile(dialog.Edit1.Text());
 }
 
-void TForm1::BitBtn2Click() {
-    if (Progsform && *Progsform) ShowOverMainWindow(Progsform->Get());
-}
+void TForm1::BitBtn2Click() { ShowOverMainWindow(dialogs_.Progsform()); }
 
-void TForm1::BitBtn3Click() {
-    if (Aboutform && *Aboutform) ShowOverMainWindow(Aboutform->Get());
-}
+void TForm1::BitBtn3Click() { ShowOverMainWindow(dialogs_.Aboutform()); }
 
 int TForm1::ShowOverMainWindow(widgets::Form& dialog) {
     // Not kept on the screen: near a screen edge part of the dialog may lie
@@ -215,9 +220,14 @@ int TForm1::ShowOverMainWindow(widgets::Form& dialog) {
     return dialog.ShowModal();
 }
 
-void TForm1::RepCountChange() { Timer1.SetInterval(static_cast<unsigned>(remote::PollIntervalForCount(RepCount.Value()))); }
+void TForm1::DisRepeatClick() { engine_.SetDisableRepeat(DisRepeat.Checked()); }
 
-void TForm1::Button1Click() { Engine.Tick(DisRepeat.Checked()); }
+void TForm1::RepCountChange() {
+    engine_.SetRepeatCount(RepCount.Value());
+    Timer1.SetInterval(engine_.PollInterval());
+}
+
+void TForm1::Button1Click() { engine_.Tick(); }
 
 void TForm1::CoolTrayIcon1Click() { ShowMainWindow(); }
 
@@ -228,6 +238,7 @@ void TForm1::CoolTrayIcon1RightButton(POINT screen) {
 void TForm1::Exit1Click() { Close(); }
 
 void TForm1::ShowMainWindow() {
+    if (!controlsMade_) MakeControls();
     if (IsIconic(Handle())) ShowWindow(Handle(), SW_RESTORE);
     if (!Visible()) Show();
     // With a dialog open, the dialog comes to the front.
@@ -245,7 +256,7 @@ void TForm1::FormResize() {
 
 bool TForm1::FormClose() {
     try {
-        Engine.Save(Repeat());
+        engine_.Save();
     } catch (const std::exception& error) {
         // The program goes on with everything in memory, to be closed again
         // once the cause is gone. A cause that cannot go away (a folder that
@@ -256,12 +267,12 @@ bool TForm1::FormClose() {
             widgets::ErrorBoxText(error.what()) +
             "\n\nYour changes stay in memory while the program runs. Choose Cancel to keep it running "
             "and close it again once the cause is gone, or OK to end it without saving them.";
-        if (MessageBoxA(Handle(), text.c_str(), widgets::Application::Title().c_str(),
+        if (MessageBoxA(Handle(), text.c_str(), Application::Title().c_str(),
                         MB_OKCANCEL | MB_ICONERROR | MB_DEFBUTTON2 | MB_TASKMODAL) != IDOK) {
             return false;
         }
     }
-    Engine.Stop();
+    engine_.Stop();
     loop_.Quit();
     return true;
 }
@@ -274,8 +285,6 @@ void TForm1::SetProfileEntryText(int index, const std::string& name) { progs.Set
 
 void TForm1::SelectProfileEntry(int index) { progs.SetItemIndex(index); }
 
-int TForm1::SelectedProfileEntry() const { return progs.ItemIndex(); }
-
 void TForm1::ShowKeys(const config::KeySequences& keys) {
     for (int row = 0; row < remote::ButtonCount; ++row) keylist.SetCell(1, row, keys[static_cast<size_t>(row)]);
 }
@@ -284,36 +293,6 @@ void TForm1::ClearKeys() {
     for (int row = 0; row < remote::ButtonCount; ++row) keylist.SetCell(1, row, std::string());
 }
 
-TelvoRemote::TelvoRemote(const engine::EnginePorts& ports) {
-    widgets::Application::SetTitle(ApplicationTitle);
-    Form1 = std::make_unique<TForm1>(ports, Loop);
-    // Made at their first showing: the Run application dialog then shows the
-    // engine's table as the start loaded it, since only the dialog changes it.
-    TForm1* owner = Form1.get();
-    Form2 = widgets::OnDemand<TForm2>([owner] { return std::make_unique<TForm2>(owner); });
-    Progsform = widgets::OnDemand<TProgsform>(
-        [owner] { return std::make_unique<TProgsform>(owner->Engine.Applications(), owner); });
-    Aboutform = widgets::OnDemand<TAboutform>([owner] { return std::make_unique<TAboutform>(owner); });
-    Form1->Form2 = &Form2;
-    Form1->Progsform = &Progsform;
-    Form1->Aboutform = &Aboutform;
-}
-
-TelvoRemote::~TelvoRemote() {
-    if (Form1) {
-        Form1->Form2 = nullptr;
-        Form1->Progsform = nullptr;
-        Form1->Aboutform = nullptr;
-    }
-    Aboutform.Reset();
-    Progsform.Reset();
-    Form2.Reset();
-    Form1.reset();
-}
-
-int TelvoRemote::Run() {
-    if (Form1->StartProblem) widgets::Application::ShowErrorMessage(*Form1->StartProblem);
-    return Loop.Run();
-}
+void TForm1::ShowKey(remote::ButtonIndex button, const std::string& keys) { keylist.SetCell(1, button, keys); }
 
 }  // namespace telvo::ui

@@ -1,18 +1,17 @@
-// The main window and the program's life cycle. TForm1 shows the engine (the
-// profile list and the key sequences of one profile), holds the repeat
-// controls, the poll timer and the notification-area icon, and hands every
-// action of the user to the engine. TelvoRemote is the program: the four
-// windows in their start-up order, the message loop and the end.
+// The main window: shows the engine (the profile list and the key sequences
+// of one profile, the repeat settings), holds the poll timer and the
+// notification-area icon, and hands every action of the user to the engine
+// in one line. It exists, hidden, from the start: it is the window that the
+// end-of-session query and a second start of the program reach. Its controls
+// are made when it is first shown.
 #pragma once
 
 #include <windows.h>
 
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "config/ProfileList.h"
-#include "config/Settings.h"
 #include "engine/RemoteEngine.h"
 #include "ui/widgets/BitBtn.h"
 #include "ui/widgets/CheckBox.h"
@@ -20,7 +19,6 @@
 #include "ui/widgets/Label.h"
 #include "ui/widgets/ListBox.h"
 #include "ui/widgets/MessageLoop.h"
-#include "ui/widgets/OnDemand.h"
 #include "ui/widgets/SpinEdit.h"
 #include "ui/widgets/StringGrid.h"
 #include "ui/widgets/Timer.h"
@@ -31,6 +29,20 @@ namespace telvo::ui {
 class TForm2;
 class TProgsform;
 class TAboutform;
+
+inline constexpr const char* ApplicationTitle = "Telvo Remote";
+
+// The dialogs that the main window's buttons open. The program owns them and
+// makes each at its first showing, owned by the main window.
+class MainWindowDialogs {
+public:
+    virtual TForm2& Form2() = 0;
+    virtual TProgsform& Progsform() = 0;
+    virtual TAboutform& Aboutform() = 0;
+
+protected:
+    ~MainWindowDialogs() = default;
+};
 
 class TForm1 : public widgets::Form, private config::ProfileView {
 public:
@@ -44,17 +56,13 @@ public:
     // The id of the key sequence grid's menu item "Record keys...".
     static constexpr UINT Recordkeys1 = 2;
 
-    // Creates the window hidden at its first position with all its controls
+    // Creates the window hidden at its first position with the poll timer
     // and the tray icon, then runs FormActivate. Its close asks loop to end.
-    TForm1(const engine::EnginePorts& ports, widgets::MessageLoop& loop);
+    // All three outlive the window.
+    TForm1(engine::RemoteEngine& engine, MainWindowDialogs& dialogs, widgets::MessageLoop& loop);
     ~TForm1() override;
 
-    // The dialogs that the buttons open, each made at its first showing
-    // (none: the buttons open nothing).
-    widgets::OnDemand<TForm2>* Form2 = nullptr;
-    widgets::OnDemand<TProgsform>* Progsform = nullptr;
-    widgets::OnDemand<TAboutform>* Aboutform = nullptr;
-
+    // The controls, made at the first showing (ShowMainWindow).
     widgets::Label Label1;  // "Profile:"
     widgets::ListBox progs;
     widgets::Label Label2;  // "Key sequence:"
@@ -67,14 +75,14 @@ public:
     widgets::BitBtn BitBtn1;  // Rename
     widgets::BitBtn BitBtn2;  // Run ...
     widgets::BitBtn BitBtn3;  // About
+    widgets::PopupMenu PopupMenu2;  // keylist's context menu
+    bool ControlsMade() const { return controlsMade_; }
+
+    // Made with the window.
     widgets::Timer Timer1;
     widgets::PopupMenu PopupMenu1;
-    widgets::PopupMenu PopupMenu2;  // keylist's context menu
     std::optional<widgets::TrayIcon> CoolTrayIcon1;
 
-    // The program behind the window: the poll, the dispatch, the profile list
-    // (shown here), the application table (shown by Progsform) and remote.ini.
-    engine::RemoteEngine Engine;
     // What the start said about a remote.ini it could not read, shown when
     // the program's loop begins.
     std::optional<std::string> StartProblem;
@@ -92,6 +100,7 @@ public:
     void BitBtn1Click();
     void BitBtn2Click();
     void BitBtn3Click();
+    void DisRepeatClick();
     void RepCountChange();
     void Button1Click();
     void CoolTrayIcon1Click();
@@ -103,7 +112,7 @@ public:
     bool FormClose();
 
     // The tray icon's operation that brings the main window back: visible,
-    // in the normal state, where it was.
+    // in the normal state, where it was; its controls made at the first time.
     void ShowMainWindow();
     // Hides the main window and with it the taskbar button; the icon stays.
     void MinimizeToTray();
@@ -116,48 +125,23 @@ protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    void CreateControls();
     void FormActivate();
+    void MakeControls();
     LRESULT QueryEndSession();
-    // The repeat settings as the controls hold them.
-    config::RepeatSettings Repeat() const;
 
     // ProfileView: progs and column 1 of keylist.
     void AddProfileEntry(const std::string& name) override;
     void RemoveProfileEntry(int index) override;
     void SetProfileEntryText(int index, const std::string& name) override;
     void SelectProfileEntry(int index) override;
-    int SelectedProfileEntry() const override;
     void ShowKeys(const config::KeySequences& keys) override;
     void ClearKeys() override;
+    void ShowKey(remote::ButtonIndex button, const std::string& keys) override;
 
+    engine::RemoteEngine& engine_;
+    MainWindowDialogs& dialogs_;
     widgets::MessageLoop& loop_;
-    keys::KeyboardLayoutPort& layout_;  // what a recording asks of the keyboard layout
+    bool controlsMade_ = false;
 };
-
-// The program: sets the title and creates the main window with its tray
-// icon; each dialog (Form2, Progsform, Aboutform, owned by Form1) is made when
-// it is first shown, so a start-up creates none. Runs its message loop until
-// the main window closes, and destroys the windows, dialogs first; the tray
-// icon goes with the main window.
-class TelvoRemote {
-public:
-    explicit TelvoRemote(const engine::EnginePorts& ports);
-    ~TelvoRemote();
-    TelvoRemote(const TelvoRemote&) = delete;
-    TelvoRemote& operator=(const TelvoRemote&) = delete;
-
-    // The message loop; it does not show the main window, only the error box
-    // of a remote.ini that could not be read at start. Returns the exit code.
-    int Run();
-
-    widgets::MessageLoop Loop;
-    std::unique_ptr<TForm1> Form1;
-    widgets::OnDemand<TForm2> Form2;
-    widgets::OnDemand<TProgsform> Progsform;
-    widgets::OnDemand<TAboutform> Aboutform;
-};
-
-inline constexpr const char* ApplicationTitle = "Telvo Remote";
 
 }  // namespace telvo::ui

@@ -15,7 +15,8 @@ public:
     std::vector<std::string> Entries;  // progs
     int Selected = -1;                 // progs selection, -1 for none
     KeySequences Column{};             // keylist column 1
-    std::vector<std::string> Calls;    // "Add Media", "Remove 2", "Text 1 x", "Select 0", "Show", "Clear"
+    // "Add Media", "Remove 2", "Text 1 x", "Select 0", "Show", "Clear", "Key 5 x"
+    std::vector<std::string> Calls;
 
     void AddProfileEntry(const std::string& name) override {
         Calls.push_back("Add " + name);
@@ -35,7 +36,6 @@ public:
         Calls.push_back("Select " + std::to_string(index));
         Selected = index;
     }
-    int SelectedProfileEntry() const override { return Selected; }
     void ShowKeys(const KeySequences& keys) override {
         Calls.push_back("Show");
         Column = keys;
@@ -43,6 +43,10 @@ public:
     void ClearKeys() override {
         Calls.push_back("Clear");
         Column = KeySequences{};
+    }
+    void ShowKey(ButtonIndex button, const std::string& keys) override {
+        Calls.push_back("Key " + std::to_string(button) + " " + keys);
+        Column.at(button) = keys;
     }
 };
 

@@ -23,6 +23,7 @@
 #include "support/FakeSettingsFile.h"
 #include "support/Tray.h"
 #include "support/Waits.h"
+#include "app/TelvoRemote.h"
 #include "ui/widgets/Application.h"
 #include "ui/Unit1.h"
 #include "ui/Unit3.h"
@@ -35,6 +36,7 @@ using namespace telvo::config;
 using namespace telvo::engine;
 using namespace telvo::widgets;
 using namespace telvo::ui;
+using namespace telvo::app;
 
 namespace {
 
@@ -66,9 +68,10 @@ struct Program {
     }
     TForm1& Start() {
         program = std::make_unique<TelvoRemote>(EnginePorts{receiver, keyboard, desktop, files, Folder});
-        return *program->Form1;
+        return program->Form1;
     }
-    TForm1& Form1() { return *program->Form1; }
+    TForm1& Form1() { return program->Form1; }
+    RemoteEngine& Engine() { return program->Engine; }
     // Whether the program was told to end (asked, on the windows' thread).
     bool Ended(const User& user) { return user.Ui().Get<bool>([this] { return program->Loop.QuitAsked(); }); }
     int Polls() const {
@@ -157,6 +160,11 @@ TEST(MainWindow, LayoutAgainstTheDesign) {
     EXPECT_NE(SendMessageA(form.Handle(), WM_GETICON, ICON_BIG, 0), 0);
     EXPECT_NE(SendMessageA(form.Handle(), WM_GETICON, ICON_SMALL, 0), 0);
 
+    // The controls are made at the first showing, not at the start.
+    EXPECT_TRUE(Children(form.Handle()).empty());
+    EXPECT_FALSE(form.ControlsMade());
+    form.ShowMainWindow();
+
     const std::vector<ControlLayout> expected{
         At("ListBox", "", 8, 32, 145, 169),
         At("TelvoStringGrid", "", 160, 32, 145, 169),
@@ -206,17 +214,16 @@ TEST(MainWindow, LayoutAgainstTheDesign) {
 
     // The start makes no dialog; each is made when it is first needed, owned
     // by the main window and hidden.
-    EXPECT_EQ(rig.program->Form2.IfMade(), nullptr);
-    EXPECT_EQ(rig.program->Progsform.IfMade(), nullptr);
-    EXPECT_EQ(rig.program->Aboutform.IfMade(), nullptr);
-    for (Form* dialog : std::initializer_list<Form*>{&rig.program->Form2.Get(), &rig.program->Progsform.Get(),
-                                                     &rig.program->Aboutform.Get()}) {
+    EXPECT_EQ(rig.program->Form2IfMade(), nullptr);
+    EXPECT_EQ(rig.program->ProgsformIfMade(), nullptr);
+    EXPECT_EQ(rig.program->AboutformIfMade(), nullptr);
+    for (Form* dialog : std::initializer_list<Form*>{&rig.program->Form2(), &rig.program->Progsform(),
+                                                     &rig.program->Aboutform()}) {
         EXPECT_EQ(GetWindow(dialog->Handle(), GW_OWNER), form.Handle()) << dialog->Caption();
         EXPECT_FALSE(dialog->Visible()) << dialog->Caption();
     }
 
     // Shown from the tray: Tab walks the controls in the designed order.
-    form.ShowMainWindow();
     std::vector<std::string> walk;
     RunWhileShown([&](User& user) {
         user.WaitUntil([&] { return user.Focus() == form.progs.Handle(); }, "the focus on the profile list");
@@ -277,27 +284,35 @@ TEST(MainWindow, CaptionAndTimerFollowTheReceiverBinding) {
 TEST(MainWindow, StartUpLoadsTheSettingsIntoTheWindowAndTheDialog) {
     Program rig(TwoProfiles);
     TForm1& form = rig.Start();
+    EXPECT_EQ(form.Timer1.Interval(), 250u);
+    form.ShowMainWindow();
     EXPECT_EQ(form.RepCount.Text(), "4");
     EXPECT_EQ(form.Timer1.Interval(), 250u);
     EXPECT_TRUE(form.DisRepeat.Checked());
     EXPECT_EQ(Entries(form.progs), (std::vector<std::string>{"Editor", "Player"}));
     EXPECT_EQ(form.progs.ItemIndex(), 0);
     EXPECT_EQ(Column1(form.keylist), Keys({{0, "e0"}, {3, "e3"}}));
-    ASSERT_NE(form.Engine.Profiles().CurrentLayout(), nullptr);
-    EXPECT_EQ(form.Engine.Profiles().CurrentLayout()->Name, "Editor");
-    TProgsform& progsform = rig.program->Progsform.Get();
-    EXPECT_EQ(&progsform.Table(), &form.Engine.Applications());
-    EXPECT_EQ(form.Engine.Applications().ProgramPath(3), "C:\\Apps\\player.exe");
-    EXPECT_TRUE(form.Engine.Applications().LaunchWhileProfile);
+    ASSERT_NE(rig.Engine().Profiles().CurrentLayout(), nullptr);
+    EXPECT_EQ(rig.Engine().Profiles().CurrentLayout()->Name, "Editor");
+    TProgsform& progsform = rig.program->Progsform();
+    EXPECT_EQ(&progsform.Table(), &rig.Engine().Applications());
+    EXPECT_EQ(rig.Engine().Applications().ProgramPath(3), "C:\\Apps\\player.exe");
+    EXPECT_TRUE(rig.Engine().Applications().LaunchWhileProfile);
     EXPECT_EQ(progsform.keylist.Cell(1, 3), "C:\\Apps\\player.exe");
     EXPECT_TRUE(progsform.CheckBox1.Checked());
 
-    // A stored count of 5 shows no change: the interval stays at 100 ms.
+    // A stored count of 5 shows no change: the interval stays at 100 ms, also
+    // once the window has shown its controls.
     Program five("[Common]\r\nRepeatCount=5\r\n");
     EXPECT_EQ(five.Start().Timer1.Interval(), 100u);
+    five.Form1().ShowMainWindow();
+    EXPECT_EQ(five.Form1().RepCount.Text(), "5");
+    EXPECT_EQ(five.Form1().Timer1.Interval(), 100u);
     // Out of range: held in 1..20 by the control.
     Program high("[Common]\r\nRepeatCount=99\r\n");
-    EXPECT_EQ(high.Start().RepCount.Text(), "20");
+    EXPECT_EQ(high.Start().Timer1.Interval(), 50u);
+    high.Form1().ShowMainWindow();
+    EXPECT_EQ(high.Form1().RepCount.Text(), "20");
     EXPECT_EQ(high.Form1().Timer1.Interval(), 50u);
 }
 
@@ -323,31 +338,56 @@ TEST(MainWindow, RepeatCountSetsThePollInterval) {
     EXPECT_EQ(intervals, (std::vector<unsigned>{166, 200, 1000, 58}));
 }
 
+// A press before the window was ever shown: its first showing shows what the
+// press left, the followed profile or, after a press that matched none, the
+// profile shown before (selected, with its sequences; none current).
 TEST(MainWindow, TimerTickPollsAndDispatchesToTheFollowedProfile) {
-    Program rig(TwoProfiles);
-    rig.desktop.Caption = "Music Player - track 3";
-    TForm1& form = rig.Start();
-    // Ready-flag reading 0xE3: code 0xA3, the "TV/FM" button.
-    rig.receiver.Readings.push_back({1, 0xE3});
-    RunWhileShown([&](User& user) {
-        user.WaitUntil([&] { return user.Ui().Get<bool>([&] { return !rig.keyboard.Events.empty(); }); },
-                       "the press to be typed");
-        // Two more polls: whatever the press typed is in.
-        const int polls = user.Ui().Get<int>([&] { return rig.Polls(); });
-        user.WaitUntil([&] { return user.Ui().Get<int>([&] { return rig.Polls(); }) >= polls + 2; }, "two more polls");
-    });
-    EXPECT_EQ(form.progs.ItemIndex(), 1);
-    EXPECT_EQ(Column1(form.keylist), Keys({{0, "p0"}, {34, "p34"}}));
-    EXPECT_EQ(form.Engine.Dispatch().LastCaption, "Music Player - track 3");
-    // "p0": p and 0, each pressed and released with a yield after it.
-    EXPECT_EQ(rig.keyboard.Events, (std::vector<std::string>{"down 80 25", "up 80 25", "yield", "down 48 11",
-                                                             "up 48 11", "yield"}));
+    const struct {
+        const char* caption;
+        int selected;
+        std::vector<std::string> column;
+        const char* current;
+        std::vector<std::string> typed;
+    } cases[] = {
+        {"Music Player - track 3", 1, Keys({{0, "p0"}, {34, "p34"}}), "Player",
+         // "p0": p and 0, each pressed and released with a yield after it.
+         {"down 80 25", "up 80 25", "yield", "down 48 11", "up 48 11", "yield"}},
+        {"Calculator", 0, Keys({{0, "e0"}, {3, "e3"}}), nullptr, {}},
+    };
+    for (const auto& c : cases) {
+        Program rig(TwoProfiles);
+        rig.desktop.Caption = c.caption;
+        TForm1& form = rig.Start();
+        // Ready-flag reading 0xE3: code 0xA3, the "TV/FM" button.
+        rig.receiver.Readings.push_back({1, 0xE3});
+        RunWhileShown([&](User& user) {
+            user.WaitUntil([&] { return user.Ui().Get<bool>([&] { return rig.receiver.Readings.empty(); }); },
+                           "the press to be read");
+            // Two more polls: whatever the press typed is in.
+            const int polls = user.Ui().Get<int>([&] { return rig.Polls(); });
+            user.WaitUntil([&] { return user.Ui().Get<int>([&] { return rig.Polls(); }) >= polls + 2; },
+                           "two more polls");
+        });
+        EXPECT_EQ(rig.Engine().Dispatch().LastCaption, c.caption);
+        EXPECT_EQ(rig.keyboard.Events, c.typed) << c.caption;
+        const tKeyLayout* current = rig.Engine().Profiles().CurrentLayout();
+        if (c.current) {
+            ASSERT_NE(current, nullptr);
+            EXPECT_EQ(current->Name, c.current);
+        } else {
+            EXPECT_EQ(current, nullptr) << c.caption;
+        }
+        EXPECT_FALSE(form.ControlsMade());
+        form.ShowMainWindow();
+        EXPECT_EQ(form.progs.ItemIndex(), c.selected) << c.caption;
+        EXPECT_EQ(Column1(form.keylist), c.column) << c.caption;
+    }
 }
 
 TEST(MainWindow, ProfilesFromTheButtonsAndTheGrid) {
     Program rig(TwoProfiles);
     TForm1& form = rig.Start();
-    TForm2& nameDialog = rig.program->Form2.Get();
+    TForm2& nameDialog = rig.program->Form2();
     form.ShowMainWindow();
     bool renameOpenedADialog = false;
     RunWhileShown([&](User& user) {
@@ -388,7 +428,7 @@ TEST(MainWindow, ProfilesFromTheButtonsAndTheGrid) {
 
         // A click on the first entry selects the profile and shows its keys.
         user.ClickOn(form.progs.Handle(), 20, 5);
-        ui([&] { EXPECT_EQ(form.Engine.Profiles().CurrentLayout()->Name, "Editor"); });
+        ui([&] { EXPECT_EQ(rig.Engine().Profiles().CurrentLayout()->Name, "Editor"); });
 
         // Delete with the first entry selected, then with nothing selected.
         user.ClickOn(form.DelBut.Handle());
@@ -396,17 +436,17 @@ TEST(MainWindow, ProfilesFromTheButtonsAndTheGrid) {
         user.ClickOn(form.DelBut.Handle());
 
         // No profile current: Rename opens no dialog.
-        ui([&] { form.Engine.Profiles().FollowCaption("no profile here"); });
+        ui([&] { rig.Engine().Profiles().FollowCaption("no profile here"); });
         user.ClickOn(form.BitBtn1.Handle());
         renameOpenedADialog = dialogShown();
     });
     EXPECT_FALSE(renameOpenedADialog);
     EXPECT_EQ(Entries(form.progs), (std::vector<std::string>{"Player", "Browser 2"}));
-    const tKeyLayout* browser = form.Engine.Profiles().FirstLayout()->Next.get();
+    const tKeyLayout* browser = rig.Engine().Profiles().FirstLayout()->Next.get();
     ASSERT_NE(browser, nullptr);
     EXPECT_EQ(browser->Name, "Browser 2");
     EXPECT_EQ(browser->Keys[2], "abc");
-    EXPECT_EQ(form.Engine.Profiles().CurrentLayout(), nullptr);
+    EXPECT_EQ(rig.Engine().Profiles().CurrentLayout(), nullptr);
 }
 
 TEST(MainWindow, RecordingKeysIntoACellOfTheGrid) {
@@ -470,7 +510,7 @@ TEST(MainWindow, RecordingKeysIntoACellOfTheGrid) {
 
         // After a press that matched no profile, the menu key and the item:
         // the profile that the list shows selected gets the recording.
-        ui([&] { form.Engine.Profiles().FollowCaption("no profile here"); });
+        ui([&] { rig.Engine().Profiles().FollowCaption("no profile here"); });
         user.Press(VK_APPS);
         const RECT keyMenu = menuSeen(below(6));
         user.Click((keyMenu.left + keyMenu.right) / 2, (keyMenu.top + keyMenu.bottom) / 2);
@@ -485,10 +525,10 @@ TEST(MainWindow, RecordingKeysIntoACellOfTheGrid) {
         EXPECT_EQ(menus[i].menu.y, menus[i].expected.y) << i;
     }
     EXPECT_EQ(Column1(form.keylist), Keys({{0, "e0"}, {3, "e3"}, {5, "A_ENTER_"}, {6, "A_ENTER_"}}));
-    const tKeyLayout* editor = form.Engine.Profiles().FirstLayout();
+    const tKeyLayout* editor = rig.Engine().Profiles().FirstLayout();
     EXPECT_EQ(editor->Keys[5], "A_ENTER_");
     EXPECT_EQ(editor->Keys[6], "A_ENTER_");
-    EXPECT_EQ(form.Engine.Profiles().CurrentLayout(), editor);
+    EXPECT_EQ(rig.Engine().Profiles().CurrentLayout(), editor);
 }
 
 TEST(MainWindow, FixedSizeAndMinimiseToTheTray) {
@@ -531,8 +571,8 @@ TEST(MainWindow, FixedSizeAndMinimiseToTheTray) {
 TEST(MainWindow, DialogsArePlacedOverTheMainWindow) {
     Program rig;
     TForm1& form = rig.Start();
-    TProgsform& progsform = rig.program->Progsform.Get();
-    TAboutform& about = rig.program->Aboutform.Get();
+    TProgsform& progsform = rig.program->Progsform();
+    TAboutform& about = rig.program->Aboutform();
     form.ShowMainWindow();
     struct Placement {
         int mainLeft, mainTop;
@@ -595,7 +635,7 @@ TEST(MainWindow, EachDialogIsMadeAtItsFirstShowingAndKeptForTheNext) {
     }
     // The dialog made at its first showing shows the table that the start
     // loaded, and keeps its selection.
-    const TProgsform* progsform = rig.program->Progsform.IfMade();
+    const TProgsform* progsform = rig.program->ProgsformIfMade();
     ASSERT_NE(progsform, nullptr);
     EXPECT_EQ(progsform->keylist.Cell(1, 3), "C:\\Apps\\player.exe");
     EXPECT_EQ(progsform->SelectedAppRow, 3);
@@ -627,7 +667,7 @@ TEST(MainWindow, EveryWayOutSavesAndAFailedSaveKeepsTheProgramRunning) {
         EXPECT_EQ(box.text.rfind("Cannot save " + SettingsPath(Folder), 0), 0u) << box.text;
         EXPECT_FALSE(endedAfterFailure);
         EXPECT_EQ(TakeQuitMessage(), 0);
-        EXPECT_EQ(rig.Saved(), SettingsFileText(form.Engine.Profiles(), form.Engine.Applications(), RepeatSettings{4, true}));
+        EXPECT_EQ(rig.Saved(), SettingsFileText(rig.Engine().Profiles(), rig.Engine().Applications(), RepeatSettings{4, true}));
         // The hand-written start file is kept before it is replaced.
         EXPECT_EQ(rig.files.Files[Folder + SettingsBackupFileName], TwoProfiles);
     }
@@ -636,7 +676,7 @@ TEST(MainWindow, EveryWayOutSavesAndAFailedSaveKeepsTheProgramRunning) {
     {
         Program rig(TwoProfiles);
         TForm1& form = rig.Start();
-        TForm2& nameDialog = rig.program->Form2.Get();
+        TForm2& nameDialog = rig.program->Form2();
         form.ShowMainWindow();
         RunWhileShown([&](User& user) {
             user.ClickOn(form.AddBut.Handle());
@@ -648,8 +688,17 @@ TEST(MainWindow, EveryWayOutSavesAndAFailedSaveKeepsTheProgramRunning) {
         EXPECT_EQ(TakeQuitMessage(), 0);
         EXPECT_EQ(nameDialog.ModalResult(), ModalResultCancel);
         EXPECT_EQ(Entries(form.progs), (std::vector<std::string>{"Editor", "Player"}));
-        EXPECT_EQ(rig.Saved(), SettingsFileText(form.Engine.Profiles(), form.Engine.Applications(), RepeatSettings{4, true}));
+        EXPECT_EQ(rig.Saved(), SettingsFileText(rig.Engine().Profiles(), rig.Engine().Applications(), RepeatSettings{4, true}));
         EXPECT_EQ(rig.Saved().find("Not added"), std::string::npos);
+    }
+    // "Unload" before the window was ever shown saves what the start read.
+    {
+        Program rig(TwoProfiles);
+        TForm1& form = rig.Start();
+        RunWhileShown([&](User& user) { user.Ui().Call([&] { form.Exit1Click(); }); });
+        EXPECT_EQ(TakeQuitMessage(), 0);
+        EXPECT_FALSE(form.ControlsMade());
+        EXPECT_EQ(rig.Saved(), SettingsFileText(rig.Engine().Profiles(), rig.Engine().Applications(), RepeatSettings{4, true}));
     }
     // The end of the session, with the window never shown: saved before the
     // answer, which is yes, also when the save fails.
@@ -668,6 +717,6 @@ TEST(MainWindow, EveryWayOutSavesAndAFailedSaveKeepsTheProgramRunning) {
         EXPECT_EQ(answer, TRUE);
         EXPECT_EQ(TakeQuitMessage().has_value(), !failing);
         EXPECT_EQ(rig.Saved(), failing ? std::string(TwoProfiles)
-                                       : SettingsFileText(form.Engine.Profiles(), form.Engine.Applications(), RepeatSettings{4, true}));
+                                       : SettingsFileText(rig.Engine().Profiles(), rig.Engine().Applications(), RepeatSettings{4, true}));
     }
 }

@@ -75,8 +75,11 @@ TEST_F(ProfileListTest, EditsGoToTheCurrentProfileOnly) {
     list.SetProfileKey(35, "ignored");
     list.SetProfileKey(NoButton, "ignored");
     EXPECT_EQ(list.FirstLayout()->Keys[34], "_ENTER_");
-    EXPECT_TRUE(view.Calls.empty());  // the edited cell already shows the text
+    // Only the edited row is shown again (a cell being edited holds the text
+    // already and stays as it is).
+    EXPECT_EQ(view.Calls, (Names{"Key 34 _ENTER_"}));
 
+    view.Calls.clear();
     list.RenameCurrentProfile("B");  // a name another profile has is accepted
     EXPECT_EQ(ChainNames(), (Names{"B", "B"}));
     EXPECT_EQ(view.Calls, (Names{"Text 0 B"}));

@@ -55,7 +55,10 @@ protected:
     FakeDesktop desktop;
     OrderedSettingsFile files{receiver.Calls};
     FakeProfileView view;
-    RemoteEngine engine{EnginePorts{receiver, keyboard, desktop, files, Folder}, view};
+    RemoteEngine engine{EnginePorts{receiver, keyboard, desktop, files, Folder}};
+
+    // The main window shown from the start.
+    EngineTest() { engine.Profiles().AttachView(view); }
 
     // The letters and digits typed so far.
     std::string Typed() const { return keyboard.PressedLettersAndDigits(); }
@@ -63,8 +66,8 @@ protected:
     // released.
     void Press(std::int32_t code) {
         receiver.Readings.push_back({1, code});
-        engine.Tick(false);
-        engine.Tick(false);
+        engine.Tick();
+        engine.Tick();
     }
     std::string Saved() const { return files.Files.at(Path); }
 };
@@ -76,7 +79,7 @@ TEST_F(EngineTest, StartBindsTheReceiverThenReadsTheSettingsOnce) {
     EXPECT_EQ(receiver.Calls, (std::vector<std::string>{"Load avertv32.dll", "Flag 0", "Read " + Path}));
     EXPECT_STREQ(start.Caption, "Telvo Remote");
     EXPECT_TRUE(start.PollEnabled);
-    EXPECT_EQ(start.Repeat, (RepeatSettings{4, true}));
+    EXPECT_EQ(engine.Repeat(), (RepeatSettings{4, true}));
     EXPECT_EQ(engine.ReceiverMode(), ReceiverInterface::ReadyFlag);
 
     // The list, the table and the view all come from that one reading.
@@ -100,8 +103,8 @@ TEST_F(EngineTest, WithoutAReceiverEverythingElseStarts) {
 }
 
 TEST_F(EngineTest, WithoutAFileTheDefaultsStart) {
-    const StartState start = engine.Start();
-    EXPECT_EQ(start.Repeat, (RepeatSettings{5, false}));
+    engine.Start();
+    EXPECT_EQ(engine.Repeat(), (RepeatSettings{5, false}));
     EXPECT_TRUE(view.Entries.empty());
     EXPECT_EQ(engine.Profiles().CurrentLayout(), nullptr);
 }
@@ -125,14 +128,15 @@ TEST_F(EngineTest, TicksCarryOutPressesInTheProgramInFront) {
 TEST_F(EngineTest, TicksDuringTypingReadTheReceiverAsEverAndTheirPressesWait) {
     files.Files[Path] = TwoProfiles;
     engine.Start();
+    engine.SetDisableRepeat(false);  // the file disables key-repeat
     desktop.Caption = "Music Player - track 3";
     // TV/FM held for ten ticks. Every yield of the typing runs a tick, as the
     // timer does while messages are dispatched there.
     for (int tick = 0; tick < 10; ++tick) receiver.Readings.push_back({1, TvFmReady | 0x40});
     keyboard.OnYield = [&] {
-        if (!receiver.Readings.empty()) engine.Tick(false);
+        if (!receiver.Readings.empty()) engine.Tick();
     };
-    while (!receiver.Readings.empty()) engine.Tick(false);
+    while (!receiver.Readings.empty()) engine.Tick();
 
     // Ten ticks, each reading the code; accepted on ticks 1, 5, 6, 7, 8, 9
     // and 10, and each press typed whole after the one before.
@@ -151,10 +155,10 @@ TEST_F(EngineTest, AfterTheEndNothingMoreIsTyped) {
     for (int tick = 0; tick < 10; ++tick) receiver.Readings.push_back({1, TvFmReady | 0x40});
     int yields = 0;
     keyboard.OnYield = [&] {
-        if (!receiver.Readings.empty()) engine.Tick(false);
+        if (!receiver.Readings.empty()) engine.Tick();
         if (++yields == 1) engine.Stop();
     };
-    while (!receiver.Readings.empty()) engine.Tick(false);
+    while (!receiver.Readings.empty()) engine.Tick();
     // The copy being typed is finished; the waiting ones and later ones are not.
     EXPECT_EQ(Typed(), "p0");
 }
@@ -169,7 +173,7 @@ TEST_F(EngineTest, TheRunDialogsTableIsWhatPressesAndTheSaveUse) {
     EXPECT_EQ(desktop.Launches[0].first, "C:\\Tools\\new.exe");
 
     engine.Applications().LaunchWhileProfile = true;
-    engine.Save(RepeatSettings{});
+    engine.Save();
     EXPECT_NE(Saved().find("EPAR=1\r\n0=\r\n1=\r\n2=\r\n3=C:\\Tools\\new.exe\r\n"), std::string::npos);
 }
 
@@ -182,17 +186,18 @@ TEST_F(EngineTest, EveryWayOutSavesEverythingWithTheRepeatSettings) {
     for (const Case c : {Case{"close", false}, Case{"end of session", true}}) {
         FakeReceiverLibrary caseReceiver;
         FakeSettingsFile caseFiles;
-        FakeProfileView caseView;
-        RemoteEngine caseEngine(EnginePorts{caseReceiver, keyboard, desktop, caseFiles, Folder}, caseView);
+        RemoteEngine caseEngine(EnginePorts{caseReceiver, keyboard, desktop, caseFiles, Folder});
         caseFiles.Files[Path] = TwoProfiles;
         caseEngine.Start();
         caseEngine.Profiles().AddProfile("Browser");
         caseEngine.Profiles().SetProfileKey(7, "_F5_");
         const RepeatSettings repeat{12, false};
+        caseEngine.SetRepeatCount(repeat.RepeatCount);
+        caseEngine.SetDisableRepeat(repeat.DisableRepeat);
         if (c.endOfSession) {
-            EXPECT_EQ(caseEngine.EndSession(repeat), std::nullopt) << c.wayOut;
+            EXPECT_EQ(caseEngine.EndSession(), std::nullopt) << c.wayOut;
         } else {
-            caseEngine.Save(repeat);
+            caseEngine.Save();
         }
         EXPECT_EQ(caseFiles.Files[Path],
                   SettingsFileText(caseEngine.Profiles(), caseEngine.Applications(), repeat))
@@ -202,6 +207,52 @@ TEST_F(EngineTest, EveryWayOutSavesEverythingWithTheRepeatSettings) {
     }
 }
 
+// The repeat settings belong to the engine: read at start, changed by the
+// window's controls, used by the poll and saved.
+TEST_F(EngineTest, TheRepeatSettingsPaceThePollAndAreSaved) {
+    struct Case {
+        const char* stored;
+        unsigned interval;  // the poll interval after the start
+    };
+    for (const Case c : {Case{"", 100}, Case{"[Common]\r\nRepeatCount=5\r\n", 100},
+                         Case{"[Common]\r\nRepeatCount=4\r\n", 250}, Case{"[Common]\r\nRepeatCount=99\r\n", 50}}) {
+        FakeReceiverLibrary caseReceiver;
+        FakeSettingsFile caseFiles;
+        if (*c.stored) caseFiles.Files[Path] = c.stored;
+        RemoteEngine caseEngine(EnginePorts{caseReceiver, keyboard, desktop, caseFiles, Folder});
+        caseEngine.Start();
+        // A stored 5 is what the control showed before: the interval stays.
+        EXPECT_EQ(caseEngine.PollInterval(), c.interval) << c.stored;
+    }
+
+    engine.Start();
+    engine.SetRepeatCount(17);
+    EXPECT_EQ(engine.PollInterval(), 58u);
+    engine.SetRepeatCount(0);  // a count as typed, held in 1..20 for the poll
+    EXPECT_EQ(engine.PollInterval(), 1000u);
+    engine.SetRepeatCount(5);
+    EXPECT_EQ(engine.PollInterval(), 200u);
+
+    // Disabled key-repeat: a held button gives one press.
+    desktop.Caption = "Music Player - track 3";
+    FakeReceiverLibrary heldReceiver;
+    FakeSettingsFile heldFiles;
+    heldFiles.Files[Path] = TwoProfiles;
+    RemoteEngine held(EnginePorts{heldReceiver, keyboard, desktop, heldFiles, Folder});
+    held.Start();
+    for (const bool disable : {true, false}) {
+        held.SetDisableRepeat(disable);
+        keyboard.Events.clear();
+        for (int tick = 0; tick < 6; ++tick) heldReceiver.Readings.push_back({1, TvFmReady});
+        while (!heldReceiver.Readings.empty()) held.Tick();
+        held.Tick();  // released
+        EXPECT_EQ(keyboard.PressedLettersAndDigits(), disable ? "p0" : "p0p0p0") << disable;
+    }
+    held.SetRepeatCount(9);
+    held.Save();
+    EXPECT_NE(heldFiles.Files[Path].find("DisableRepeat=0\r\nRepeatCount=9\r\n"), std::string::npos);
+}
+
 TEST_F(EngineTest, AFailedSaveLosesNothingAndCanBeMadeAgain) {
     files.Files[Path] = TwoProfiles;
     engine.Start();
@@ -209,20 +260,20 @@ TEST_F(EngineTest, AFailedSaveLosesNothingAndCanBeMadeAgain) {
     files.FailReplaceWith = std::make_error_code(std::errc::no_space_on_device);
 
     // The close reports it and the program goes on with everything in memory.
-    EXPECT_THROW(engine.Save(RepeatSettings{4, true}), std::system_error);
+    EXPECT_THROW(engine.Save(), std::system_error);
     EXPECT_EQ(Saved(), TwoProfiles);
     EXPECT_EQ(engine.Profiles().ProfileCount(), 3);
 
     // The end of the session cannot be refused: the failure comes back to be
     // shown instead.
-    const std::optional<std::string> failure = engine.EndSession(RepeatSettings{4, true});
+    const std::optional<std::string> failure = engine.EndSession();
     ASSERT_TRUE(failure.has_value());
     EXPECT_NE(failure->find("Cannot save " + Path), std::string::npos) << *failure;
     EXPECT_EQ(Saved(), TwoProfiles);
 
     // Once the cause is gone, the next close saves it all.
     files.FailReplaceWith = {};
-    engine.Save(RepeatSettings{4, true});
+    engine.Save();
     EXPECT_NE(Saved().find("Programs=3\r\n"), std::string::npos);
     EXPECT_NE(Saved().find("Progname=Browser\r\n"), std::string::npos);
 }
@@ -237,12 +288,12 @@ TEST_F(EngineTest, AFileThatCannotBeReadIsSaidAtStart) {
     const StartState held = engine.Start();
     ASSERT_TRUE(held.SettingsProblem.has_value());
     EXPECT_EQ(held.SettingsProblem->rfind("Cannot read " + Path + ": Sharing violation.", 0), 0u) << *held.SettingsProblem;
-    EXPECT_EQ(held.Repeat, RepeatSettings{});
+    EXPECT_EQ(engine.Repeat(), RepeatSettings{});
     EXPECT_TRUE(view.Entries.empty());
 
     // Closed without a change: the file is left as it is.
     files.Unreadable.clear();
-    engine.Save(held.Repeat);
+    engine.Save();
     EXPECT_EQ(Saved(), TwoProfiles);
 }
 
@@ -260,7 +311,7 @@ TEST_F(EngineTest, EditsAfterAPressThatMatchedNoProfileAreSaved) {
     engine.Profiles().SetProfileKey(5, "t");
     engine.Profiles().SetProfileKey(5, "ty");
     engine.Profiles().RenameCurrentProfile("Writer");
-    engine.Save(RepeatSettings{4, true});
+    engine.Save();
     EXPECT_NE(Saved().find("[Prog0]\r\nProgname=Writer\r\n0=e0\r\n1=\r\n2=\r\n3=e3\r\n4=\r\n5=ty\r\n"), std::string::npos)
         << Saved();
 }

@@ -1,12 +1,12 @@
 #include "ui/widgets/Form.h"
 
-#include <commctrl.h>
 
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
 
 #include "ui/widgets/Application.h"
+#include "ui/widgets/CommonControls.h"
 #include "ui/widgets/Control.h"
 #include "ui/widgets/MessageLoop.h"
 
@@ -78,9 +78,6 @@ std::vector<HWND> DisableOtherWindows(HWND except) {
 }  // namespace
 
 Form::Form(FormFrame frame, const std::string& caption, int clientWidth, int clientHeight, const Form* owner) {
-    // The common controls that forms hold (a repeated call does nothing).
-    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES | ICC_UPDOWN_CLASS};
-    InitCommonControlsEx(&controls);
     CreateOwn(frame == FormFrame::Sizeable ? FormClass : DialogClass, FrameExStyle(frame), caption, FrameStyle(frame),
               0, 0, clientWidth, clientHeight, owner ? owner->Handle() : nullptr);
     SetClientSize(clientWidth, clientHeight);
@@ -326,6 +323,7 @@ void Form::SetTabOrder(std::initializer_list<Control*> controls) {
 
 void Form::SetHint(Control& control, const std::string& hint) {
     if (!tooltips_) {
+        CommonControls::Load();
         tooltips_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr,
                                     Application::Instance(), nullptr);

@@ -1,11 +1,11 @@
 #include "ui/widgets/MessageWindow.h"
 
-#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdio>
 
 #include "ui/widgets/Application.h"
+#include "ui/widgets/CommonControls.h"
 
 namespace telvo::widgets {
 
@@ -73,7 +73,7 @@ void MessageWindow::CreateSubclassed(const char* systemClass, DWORD exStyle, con
     HWND window = CreateWindowExA(exStyle, systemClass, text.c_str(), style, left, top, width, height, parent, menu,
                                   Application::Instance(), nullptr);
     if (!window) ThrowLastError("CreateWindowEx");
-    if (!SetWindowSubclass(window, SubclassProc, SubclassId, reinterpret_cast<DWORD_PTR>(this))) {
+    if (!CommonControls::SetWindowSubclass(window, SubclassProc, SubclassId, reinterpret_cast<DWORD_PTR>(this))) {
         DestroyWindow(window);
         ThrowLastError("SetWindowSubclass");
     }
@@ -89,7 +89,7 @@ void MessageWindow::Bind(HWND window) {
 void MessageWindow::Unbind() {
     if (!handle_) return;
     RemovePropA(handle_, BindingProperty());
-    if (subclassed_) RemoveWindowSubclass(handle_, SubclassProc, SubclassId);
+    if (subclassed_) CommonControls::RemoveWindowSubclass(handle_, SubclassProc, SubclassId);
     handle_ = nullptr;
     subclassed_ = false;
 }
@@ -108,7 +108,7 @@ LRESULT CALLBACK MessageWindow::SubclassProc(HWND window, UINT message, WPARAM w
                                              DWORD_PTR data) {
     auto* self = reinterpret_cast<MessageWindow*>(data);
     if (self && self->handle_ == window) return self->Receive(message, wParam, lParam);
-    return DefSubclassProc(window, message, wParam, lParam);
+    return CommonControls::DefSubclassProc(window, message, wParam, lParam);
 }
 
 LRESULT MessageWindow::Receive(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -117,7 +117,7 @@ LRESULT MessageWindow::Receive(UINT message, WPARAM wParam, LPARAM lParam) {
         HWND window = handle_;
         const bool subclassed = subclassed_;
         Unbind();
-        return subclassed ? DefSubclassProc(window, message, wParam, lParam)
+        return subclassed ? CommonControls::DefSubclassProc(window, message, wParam, lParam)
                           : DefWindowProcA(window, message, wParam, lParam);
     }
     return ExceptionBarrier([&] { return HandleMessage(message, wParam, lParam); }, LRESULT{0});
@@ -128,7 +128,7 @@ LRESULT MessageWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 LRESULT MessageWindow::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) {
-    return subclassed_ ? DefSubclassProc(handle_, message, wParam, lParam)
+    return subclassed_ ? CommonControls::DefSubclassProc(handle_, message, wParam, lParam)
                        : DefWindowProcA(handle_, message, wParam, lParam);
 }
 

@@ -1,0 +1,42 @@
+#include "app/TelvoRemote.h"
+
+#include <memory>
+
+#include "ui/widgets/Application.h"
+
+namespace telvo::app {
+
+namespace {
+
+// The title of error boxes is set before anything can fail.
+const engine::EnginePorts& WithTitle(const engine::EnginePorts& ports) {
+    widgets::Application::SetTitle(ui::ApplicationTitle);
+    return ports;
+}
+
+}  // namespace
+
+TelvoRemote::TelvoRemote(const engine::EnginePorts& ports)
+    : Engine(WithTitle(ports)),
+      Form1(Engine, *this, Loop),
+      // Made at their first showing: the Run application dialog then shows
+      // the engine's table as the start loaded it, since only the dialog
+      // changes it.
+      form2_([this] { return std::make_unique<ui::TForm2>(&Form1); }),
+      progsform_([this] { return std::make_unique<ui::TProgsform>(Engine.Applications(), &Form1); }),
+      aboutform_([this] { return std::make_unique<ui::TAboutform>(&Form1); }) {}
+
+TelvoRemote::~TelvoRemote() = default;
+
+ui::TForm2& TelvoRemote::Form2() { return form2_.Get(); }
+
+ui::TProgsform& TelvoRemote::Progsform() { return progsform_.Get(); }
+
+ui::TAboutform& TelvoRemote::Aboutform() { return aboutform_.Get(); }
+
+int TelvoRemote::Run() {
+    if (Form1.StartProblem) widgets::Application::ShowErrorMessage(*Form1.StartProblem);
+    return Loop.Run();
+}
+
+}  // namespace telvo::app
