@@ -237,17 +237,17 @@ TEST(StringGrid, KeepsTheSelectedRowInView) {
     EXPECT_LE(last.bottom, client.bottom);
 }
 
-TEST(StringGrid, KeysAndContextMenuForItsUserAndEditsAsIfTyped) {
+TEST(StringGrid, KeysAndContextMenuForItsUserAndNewTextUnderTheEditor) {
     Panel panel;
     StringGrid& grid = panel.keylist;
-    // F3 is kept from the grid and its editor; the handler edits the
-    // selected cell as typing would.
+    // F3 is kept from the grid and its editor; the handler gives the selected
+    // cell new text, which an editor open on it shows, without an edit event.
     std::vector<std::string> keys;
     grid.OnKeyDown = [&](WORD& key) {
         keys.push_back(std::to_string(key));
         if (key != VK_F3) return;
         key = 0;
-        grid.EditCell(grid.Col(), grid.Row(), "new");
+        grid.SetCell(grid.Col(), grid.Row(), "new");
     };
     std::vector<std::string> edits;
     grid.OnSetEditText = [&](int col, int row, const std::string& text) {
@@ -272,7 +272,8 @@ TEST(StringGrid, KeysAndContextMenuForItsUserAndEditsAsIfTyped) {
         Close(user, panel);
     });
     EXPECT_EQ(editorText, "new");
-    EXPECT_EQ(edits, (std::vector<std::string>{"1,3:o|o", "1,3:ol|ol", "1,3:old|old", "1,3:new|new", "1,3:new|new"}));
+    EXPECT_EQ(edits, (std::vector<std::string>{"1,3:o|o", "1,3:ol|ol", "1,3:old|old"}));
+    EXPECT_EQ(grid.Cell(1, 3), "new");
     EXPECT_EQ(popups, (std::vector<std::string>{"1,4"}));
     EXPECT_EQ(grid.Row(), 4);
     EXPECT_EQ(std::count(keys.begin(), keys.end(), std::to_string(VK_F3)), 2);

@@ -72,12 +72,6 @@ void StringGrid::SetCell(int col, int row, const std::string& text) {
     InvalidateRect(Handle(), &cell, FALSE);
 }
 
-void StringGrid::EditCell(int col, int row, const std::string& text) {
-    if (col < fixedCols_ || col >= ColCount() || row < 0 || row >= rowCount_) return;
-    SetCell(col, row, text);
-    if (OnSetEditText) OnSetEditText(col, row, text);
-}
-
 int StringGrid::VisibleRowCount() const {
     RECT client{};
     GetClientRect(Handle(), &client);

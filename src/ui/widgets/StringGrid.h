@@ -39,13 +39,9 @@ public:
     void SetEditing(bool editing) { editing_ = editing; }
 
     const std::string& Cell(int col, int row) const;
-    // Raises no event. Setting the text a cell already holds leaves an
-    // editor open on it as it is.
+    // Raises no event. An editor open on the cell shows the new text; the
+    // text the cell holds already leaves it as it is (caret and all).
     void SetCell(int col, int row, const std::string& text);
-
-    // New text for a cell as if the user had typed it: the cell (and an
-    // editor open on it) holds it, then OnSetEditText.
-    void EditCell(int col, int row, const std::string& text);
 
     // The selected cell; moving it from the program raises no event.
     int Col() const { return col_; }
