@@ -85,7 +85,8 @@ public:
     // at most as many presses as LF bytes in `bytes`, and the work is linear
     // in its size: the caller bounds a call by the size of its reads (a few
     // dozen lines' worth keeps a flood from starving the window). Every line
-    // of one call has the call's time. Allocates nothing (but `presses`).
+    // of one call has the call's time. Nothing is allocated per line (the
+    // last signal's names once, a learned key, and `presses` as it grows).
     void Receive(std::string_view bytes, std::uint64_t nowMs, RepeatRule rule, std::vector<ButtonIndex>& presses);
 
     // The connection was lost or renewed: the unfinished line, an open
