@@ -18,15 +18,36 @@ void ButtonDispatch::Stop() {
 
 void ButtonDispatch::DispatchCode(std::uint8_t code, remote::ReceiverInterface receiverMode) {
     if (stopped_) return;
+    const Press press{code, receiverMode, false};
     if (carryingOut_) {
         // Typing lets messages run, so a poll tick can land here in the middle
         // of a sequence: the press waits, never types inside it.
-        if (waitingCount_ < MaxWaitingPresses) {
-            waiting_[(firstWaiting_ + waitingCount_) % MaxWaitingPresses] = Press{code, receiverMode};
-            ++waitingCount_;
-        }
+        Wait(press);
         return;
     }
+    Run(press);
+}
+
+void ButtonDispatch::DispatchButtons(std::span<const remote::ButtonIndex> buttons) {
+    if (stopped_ || buttons.empty()) return;
+    const auto pressOf = [](remote::ButtonIndex button) { return Press{button, remote::ReceiverInterface::None, true}; };
+    if (carryingOut_) {
+        for (const remote::ButtonIndex button : buttons) Wait(pressOf(button));
+        return;
+    }
+    // The later presses of one read wait behind the first before anything
+    // that arrives while it is carried out, so they keep the server's order.
+    for (const remote::ButtonIndex button : buttons.subspan(1)) Wait(pressOf(button));
+    Run(pressOf(buttons.front()));
+}
+
+void ButtonDispatch::Wait(Press press) {
+    if (waitingCount_ == MaxWaitingPresses) return;
+    waiting_[(firstWaiting_ + waitingCount_) % MaxWaitingPresses] = press;
+    ++waitingCount_;
+}
+
+void ButtonDispatch::Run(Press first) {
     // A press that throws takes the presses waiting for it along; the next
     // code starts afresh.
     struct Done {
@@ -37,7 +58,7 @@ void ButtonDispatch::DispatchCode(std::uint8_t code, remote::ReceiverInterface r
         }
     } done{*this};
     carryingOut_ = true;
-    CarryOut(Press{code, receiverMode});
+    CarryOut(first);
     while (waitingCount_ > 0 && !stopped_) {
         const Press next = waiting_[firstWaiting_];
         firstWaiting_ = (firstWaiting_ + 1) % MaxWaitingPresses;
@@ -59,9 +80,10 @@ void ButtonDispatch::CarryOut(Press press) {
         profiles_.FollowCaption(LastCaption);
     }
 
-    const remote::ButtonIndex button = receiverMode == remote::ReceiverInterface::ReadyFlag ? remote::MapCodeReadyFlag(code)
-                               : receiverMode == remote::ReceiverInterface::Plain   ? remote::MapCodePlain(code)
-                                                                            : remote::NoButton;
+    const remote::ButtonIndex button = press.IsButton                                         ? code
+                                       : receiverMode == remote::ReceiverInterface::ReadyFlag ? remote::MapCodeReadyFlag(code)
+                                       : receiverMode == remote::ReceiverInterface::Plain     ? remote::MapCodePlain(code)
+                                                                                              : remote::NoButton;
     if (button >= remote::ButtonCount) return;
 
     const config::tKeyLayout* current = profiles_.CurrentLayout();

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "config/ApplicationTable.h"
@@ -27,6 +28,10 @@ public:
     // carried out after it, in order; at most MaxWaitingPresses wait, and
     // codes beyond them are dropped.
     void DispatchCode(std::uint8_t code, remote::ReceiverInterface receiverMode);
+    // The presses of one read of a LIRC server, mapped to buttons already, in
+    // order: carried out as codes are, the later ones waiting behind the
+    // first (within the same MaxWaitingPresses).
+    void DispatchButtons(std::span<const remote::ButtonIndex> buttons);
 
     static constexpr std::size_t MaxWaitingPresses = 8;
 
@@ -39,9 +44,15 @@ public:
 
 private:
     struct Press {
-        std::uint8_t Code;
+        std::uint8_t Code;  // a receiver code, or the button itself
         remote::ReceiverInterface ReceiverMode;
+        bool IsButton;
     };
+
+    // Queues a press behind those waiting; dropped when MaxWaitingPresses wait.
+    void Wait(Press press);
+    // Carries out first, then every press that waits, in order.
+    void Run(Press first);
 
     // What one press does: caption read, profile follow, typing or launch.
     void CarryOut(Press press);

@@ -294,3 +294,35 @@ TEST_F(DispatchTest, AtMostEightPressesWaitAndTheRestAreDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+// The presses of one read of a LIRC server: buttons already, carried out in
+// the server's order, also when another read arrives while the first is typed.
+TEST_F(DispatchTest, ButtonsOfOneReadKeepTheirOrderBeforeLaterReads) {
+    AddProfiles({"Player"});
+    profiles.SetProfileKey(VolumeUp, "ab");
+    profiles.SetProfileKey(ButtonOne, "x");
+    applications.SetProgramPath(Power, "power.exe");
+    applications.LaunchWhileProfile = true;
+    bool delivered = false;
+    keyboard.OnYield = [&] {
+        if (delivered) return;
+        delivered = true;
+        const ButtonIndex later[] = {Power};
+        dispatch.DispatchButtons(later);
+    };
+    desktop.Caption = "Music Player";
+    const ButtonIndex read[] = {VolumeUp, ButtonOne, NoButton, VolumeUp};
+    dispatch.DispatchButtons(read);
+    EXPECT_EQ(Typed(), "abxab[power.exe]");
+
+    // One read of more presses than may wait: the first and eight more.
+    keyboard.Events.clear();
+    keyboard.OnYield = nullptr;
+    const std::vector<ButtonIndex> flood(20, ButtonOne);
+    dispatch.DispatchButtons(flood);
+    EXPECT_EQ(Typed(), std::string(1 + ButtonDispatch::MaxWaitingPresses, 'x'));
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+#include "remote/LircLink.h"
+
+#include <algorithm>
+
+namespace telvo::remote {
+
+void LircLink::SetServer(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    if (state_ == LircLinkState::Connecting || state_ == LircLinkState::Connected) port_.Close();
+    if (state_ == LircLinkState::Waiting) port_.CancelWake();
+    server_.assign(text);
+    nextDelayMs_ = FirstRetryMs;
+    if (server_.empty()) {
+        address_.reset();
+        state_ = LircLinkState::NoServer;
+        return;
+    }
+    address_ = ParseLircServerAddress(server_);
+    if (!address_) {
+        state_ = LircLinkState::InvalidAddress;
+        return;
+    }
+    Open();
+}
+
+void LircLink::Open() {
+    state_ = LircLinkState::Connecting;
+    port_.Open(*address_);
+}
+
+void LircLink::Connected() {
+    if (state_ != LircLinkState::Connecting) return;
+    state_ = LircLinkState::Connected;
+    nextDelayMs_ = FirstRetryMs;
+}
+
+void LircLink::Failed() {
+    if (state_ != LircLinkState::Connecting && state_ != LircLinkState::Connected) return;
+    state_ = LircLinkState::Waiting;
+    retryAtMs_ = port_.NowMs() + nextDelayMs_;
+    port_.WakeAfter(nextDelayMs_);
+    nextDelayMs_ = std::min(nextDelayMs_ * 2, LongestRetryMs);
+}
+
+void LircLink::Wake() {
+    if (state_ == LircLinkState::Waiting) Open();
+}
+
+void LircLink::Resumed() {
+    // After sleep a connection that stood may be gone without a word, and
+    // the network may be back: try now.
+    if (state_ != LircLinkState::Connected && state_ != LircLinkState::Waiting) return;
+    if (state_ == LircLinkState::Waiting) port_.CancelWake();
+    nextDelayMs_ = FirstRetryMs;
+    Open();
+}
+
+void LircLink::Stop() {
+    if (state_ == LircLinkState::Connecting || state_ == LircLinkState::Connected) port_.Close();
+    if (state_ == LircLinkState::Waiting) port_.CancelWake();
+    // Server() stays what it was; nothing is tried any more.
+    state_ = LircLinkState::NoServer;
+    address_.reset();
+}
+
+}  // namespace telvo::remote
