@@ -5,11 +5,12 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 BUILD="$ROOT/build"
 
 # The 32-bit Wine (wine32:i386, on the emulated CPU of qemu-user-static) runs
-# the i686 release build; see ensure_i386_emulation.
+# the i686 release build; see ensure_i386_emulation. lirc brings lircd, the
+# LIRC server the end-to-end tests connect the program to.
 REQUIRED_PACKAGES=(cmake make g++ googletest libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
     wine wine64 wine32:i386 qemu-user-static xvfb xdotool fonts-wine imagemagick x11-xkb-utils x11-utils
-    zip unzip)
+    zip unzip lirc)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
