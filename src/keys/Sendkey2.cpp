@@ -6,7 +6,8 @@ namespace {
 
 constexpr std::uint8_t ShiftStateCtrlOrAlt = 2 | 4;
 constexpr std::uint8_t NoVirtualKey = 0xFF;
-constexpr std::uint8_t HeldShiftOnly = 1;  // HeldModifiers with only Shift down
+// Bits of HeldModifiers.
+constexpr std::uint8_t HeldShift = 1;
 constexpr std::uint8_t HeldCtrlOrAlt = 2 | 4;
 
 // What one call keeps besides its position in the steps.
@@ -70,9 +71,8 @@ void SendKeyCode(KeyboardPort& keyboard, std::uint8_t keyCode, CallState& state)
 }
 
 // How a character of 32 or more goes out while the sequence holds no
-// modifier: through
-// the key the layout names, but only when that key types exactly this
-// character now. Not a key that needs Ctrl or Alt (AltGr), where Shift would
+// modifier: through the key the layout names, but only when that key types
+// exactly this character now. Not a key that needs Ctrl or Alt (AltGr), where Shift would
 // type another one; not a dead key, which would combine with the next
 // character; and with Caps Lock on, with Shift given or left out as Caps Lock
 // requires. Every other character is sent as the character itself.
@@ -91,16 +91,19 @@ std::uint16_t PlanCharacter(KeyboardPort& keyboard, std::uint8_t character, bool
 
 // A character under Ctrl or Alt that the sequence holds is a shortcut: the
 // key the layout names, with the automatic Shift only where ModifierHeld is
-// false (after a release step), as the byte rules have it. Neither Caps Lock
-// nor dead keys count, so _CTRLDN__SHDN__SHUP_s_CTRLUP_ is Ctrl+S whatever
-// Caps Lock says. A character without a key goes out as itself.
+// false (after a release step), as the byte rules have it, and not where the
+// sequence holds Shift already (its release would let go of that Shift).
+// Neither Caps Lock nor dead keys count, so _CTRLDN__SHDN__SHUP_s_CTRLUP_ is
+// Ctrl+S whatever Caps Lock says. A character without a key goes out as
+// itself.
 void SendShortcutCharacter(KeyboardPort& keyboard, std::uint8_t character, const CallState& state) {
     const std::uint16_t key = keyboard.KeyForCharacter(character);
     const auto virtualKey = static_cast<std::uint8_t>(key & 0xFF);
+    const bool shiftHeld = (state.HeldModifiers & HeldShift) != 0;
     if (virtualKey == NoVirtualKey)
         keyboard.SendCharacterEvent(character);
     else
-        TypeKey(keyboard, virtualKey, !state.ModifierHeld && (key >> 8) != 0);
+        TypeKey(keyboard, virtualKey, !state.ModifierHeld && !shiftHeld && (key >> 8) != 0);
 }
 
 // A character under a Shift that the sequence holds alone: its key, pressed
@@ -135,7 +138,7 @@ void SendCharacter(KeyboardPort& keyboard, std::uint8_t character, CallState& st
         SendShortcutCharacter(keyboard, character, state);
         return;
     }
-    if (state.HeldModifiers == HeldShiftOnly) {
+    if (state.HeldModifiers == HeldShift) {
         SendCharacterUnderHeldShift(keyboard, character, state);
         return;
     }

@@ -177,6 +177,11 @@ TEST(Sendkey2, ShortcutsUnderTheSequencesModifiersWithCapsLockOffAndOn) {
         {"_CTRLDN__SHDN__SHUP_A_CTRLUP_",
          {"down 17 29", "yield", "down 16 42", "yield", "up 16 42", "yield", "down 16 42", "down 65 30", "up 65 30",
           "up 16 42", "yield", "up 17 29", "yield"}},
+        // The sequence holds Shift already: no second Shift, whose release
+        // would let go of it.
+        {"_CTRLDN__SHDN__ALTDN__ALTUP_A_SHUP__CTRLUP_",
+         {"down 17 29", "yield", "down 16 42", "yield", "down 18 56", "yield", "up 18 56", "yield", "down 65 30",
+          "up 65 30", "yield", "up 16 42", "yield", "up 17 29", "yield"}},
         {"_ALTDN__SHDN__SHUP_f_ALTUP_",
          {"down 18 56", "yield", "down 16 42", "yield", "up 16 42", "yield", "down 70 33", "up 70 33", "yield",
           "up 18 56", "yield"}},
