@@ -7,10 +7,15 @@
 // The same bytes, read as a user's key presses on a United States layout,
 // are recorded; the recording, expanded and typed by the fake keyboard, must
 // press the same keys with the same modifiers down, give the same characters,
-// and leave no modifier down.
+// and leave no modifier down. Typed back with Caps Lock on, it must give the
+// same characters and the same presses of every key but the letter keys
+// pressed without Ctrl or Alt, which may go out with Shift the other way or
+// as their characters. Keys pressed while the Windows key is held are left
+// out, with the note.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,7 +99,7 @@ constexpr std::uint8_t UnwritableKeys[] = {91, 0xAF, 12};
 
 // What a window learns of a key pressed with these modifiers on a United
 // States layout: the character WM_CHAR (or WM_SYSCHAR) brings, if any.
-std::string CharactersOf(FakeKeyboard& layout, std::uint8_t key, bool shift, bool ctrl, bool alt) {
+std::string CharactersOf(FakeKeyboard& layout, std::uint8_t key, bool shift, bool ctrl, bool alt, bool capsLock = false) {
     if (ctrl && alt) return {};  // no AltGr on this layout
     if (ctrl) {
         if (key >= 'A' && key <= 'Z') return std::string(1, static_cast<char>(key - 'A' + 1));
@@ -115,7 +120,7 @@ std::string CharactersOf(FakeKeyboard& layout, std::uint8_t key, bool shift, boo
     case 8: case 9: case 13: case 27: return std::string(1, static_cast<char>(key));
     default: break;
     }
-    const int character = layout.CharacterOfKey(key, shift, false);
+    const int character = layout.CharacterOfKey(key, shift, capsLock);
     return character > 0 ? std::string(1, static_cast<char>(character)) : std::string();
 }
 
@@ -141,11 +146,26 @@ public:
             recorder_.KeyUp(key);
         }
     }
+    // The right Windows key pressed and held, or let go.
+    void WindowsKey() {
+        windowsKeyDown_ = !windowsKeyDown_;
+        if (windowsKeyDown_)
+            recorder_.KeyDown(92);
+        else
+            recorder_.KeyUp(92);
+    }
+    // Whether a key pressed now is recorded; if not, the recorder's note for
+    // it.
+    bool Recorded(std::uint8_t key) const { return Writable(key) && !windowsKeyDown_; }
+    RecordingNote NoteFor(std::uint8_t key) const {
+        return windowsKeyDown_ && key != 91 ? RecordingNote::WithWindowsKey : RecordingNote::KeyNotRecordable;
+    }
     void KeyDown(std::uint8_t key) {
         recorder_.KeyDown(key);
+        // The window gets the character even with the Windows key down.
         const std::string characters = CharactersOf(layout_, key, down_[0], down_[1], down_[2]);
         if (!characters.empty()) recorder_.Character(characters);
-        if (Writable(key)) {
+        if (Recorded(key)) {
             Presses.push_back({key, down_[0], down_[1], down_[2]});
             Characters += characters;
         }
@@ -153,6 +173,7 @@ public:
     void KeyUp(std::uint8_t key) { recorder_.KeyUp(key); }
     void ReleaseModifiers() {
         for (int which = 0; which < 3; ++which) Modifier(which, false, false);
+        if (windowsKeyDown_) WindowsKey();
     }
 
     std::vector<Press> Presses;
@@ -162,11 +183,13 @@ private:
     KeyRecorder& recorder_;
     FakeKeyboard layout_;
     bool down_[3] = {};
+    bool windowsKeyDown_ = false;
 };
 
 // Plays the user's script: one byte each for a modifier pressed or released,
-// a key tapped, a key pressed and held (again: it repeats), the oldest held
-// key released.
+// a key tapped (the Windows key with the top bit set: pressed and held, or
+// let go), a key pressed and held (again: it repeats), the oldest held key
+// released.
 void PlayUser(User& user, KeyRecorder& recorder, const std::uint8_t* data, std::size_t size) {
     constexpr std::size_t Characters = sizeof CharacterKeys, Tokens = sizeof TokenKeys, Unwritable = sizeof UnwritableKeys;
     std::vector<std::uint8_t> held;
@@ -186,6 +209,10 @@ void PlayUser(User& user, KeyRecorder& recorder, const std::uint8_t* data, std::
             key = TokenKeys[op];
         } else if ((op -= Tokens) < Unwritable) {
             key = UnwritableKeys[op];
+            if (key == 91 && (byte & 0x80) != 0) {
+                user.WindowsKey();
+                continue;
+            }
         } else if ((op -= Unwritable) < Characters) {
             key = CharacterKeys[op];
             hold = true;
@@ -201,9 +228,11 @@ void PlayUser(User& user, KeyRecorder& recorder, const std::uint8_t* data, std::
             held.push_back(key);
             continue;
         }
-        user.KeyUp(key);
         // Left out, and the recorder says so.
-        if (!Writable(key) && recorder.LastNote() != RecordingNote::KeyNotRecordable) std::abort();
+        const bool recorded = user.Recorded(key);
+        const RecordingNote note = user.NoteFor(key);
+        user.KeyUp(key);
+        if (!recorded && recorder.LastNote() != note) std::abort();
     }
     for (const std::uint8_t key : held) user.KeyUp(key);
 }
@@ -216,8 +245,9 @@ struct TypedBack {
     bool ModifierLeftDown = false;
 };
 
-TypedBack TypeBack(const std::string& notation) {
+TypedBack TypeBack(const std::string& notation, bool capsLock) {
     FakeKeyboard keyboard;
+    keyboard.CapsLock = capsLock;
     SendKeySequence(keyboard, ExpandKeyTokens(notation));
     TypedBack typed;
     bool down[3] = {};
@@ -235,7 +265,10 @@ TypedBack TypeBack(const std::string& notation) {
             down[key - ShiftKey] = kind == "down";
         } else if (kind == "down") {
             typed.Presses.push_back({key, down[0], down[1], down[2]});
-            typed.Characters += CharactersOf(keyboard, key, down[0], down[1], down[2]);
+            // Under Ctrl or Alt the keys are a shortcut, compared as presses;
+            // their character is taken as with Caps Lock off, as the user's.
+            const bool shortcut = down[1] || down[2];
+            typed.Characters += CharactersOf(keyboard, key, down[0], down[1], down[2], capsLock && !shortcut);
         }
     }
     typed.ModifierLeftDown = down[0] || down[1] || down[2];
@@ -253,8 +286,18 @@ void CheckRecording(const std::uint8_t* data, std::size_t size) {
     } else {
         user.ReleaseModifiers();
     }
-    const TypedBack typed = TypeBack(recorder.Notation());
-    if (typed.Presses != user.Presses || typed.Characters != user.Characters || typed.ModifierLeftDown) std::abort();
+    for (const bool capsLock : {false, true}) {
+        TypedBack typed = TypeBack(recorder.Notation(), capsLock);
+        std::vector<Press> pressed = user.Presses;
+        if (capsLock) {
+            const auto letterAlone = [](const Press& press) {
+                return press.Key >= 'A' && press.Key <= 'Z' && !press.Ctrl && !press.Alt;
+            };
+            std::erase_if(typed.Presses, letterAlone);
+            std::erase_if(pressed, letterAlone);
+        }
+        if (typed.Presses != pressed || typed.Characters != user.Characters || typed.ModifierLeftDown) std::abort();
+    }
 }
 
 }  // namespace

@@ -24,6 +24,11 @@ std::uint8_t ModifierOf(std::uint8_t virtualKey) {
     }
 }
 
+// Which Windows key a key is (1 left, 2 right), or 0.
+std::uint8_t WindowsKeyBit(std::uint8_t virtualKey) {
+    return virtualKey == 91 ? 1 : virtualKey == 92 ? 2 : 0;
+}
+
 // The internal key code of the token that types a key, or NoKeyCode.
 std::uint8_t TokenKeyCode(std::uint8_t virtualKey) {
     switch (virtualKey) {
@@ -72,6 +77,7 @@ void KeyRecorder::Clear() {
     note_ = RecordingNote::None;
     pendingKey_ = -1;
     pendingDead_ = false;
+    windowsKeys_ = 0;
 }
 
 bool KeyRecorder::Held(std::uint8_t modifier) const {
@@ -82,15 +88,24 @@ bool KeyRecorder::CtrlOrAltHeld() const { return Held(CtrlKey) || Held(AltKey); 
 
 void KeyRecorder::KeyDown(std::uint8_t virtualKey) {
     ResolvePendingKey();
+    if (const std::uint8_t windowsKey = WindowsKeyBit(virtualKey)) {
+        windowsKeys_ = static_cast<std::uint8_t>(windowsKeys_ | windowsKey);
+        note_ = RecordingNote::KeyNotRecordable;
+        return;
+    }
     if (const std::uint8_t modifier = ModifierOf(virtualKey)) {
         // A held modifier repeats: only its first press counts.
         if (!Held(modifier)) held_.push_back({modifier, false});
         return;
     }
+    if (windowsKeys_ != 0) {
+        // Left out, and its character with it.
+        note_ = RecordingNote::WithWindowsKey;
+        return;
+    }
     note_ = RecordingNote::None;
     if (const std::uint8_t keyCode = TokenKeyCode(virtualKey)) {
-        WriteHeldModifiers();
-        Append({{UnitKind::Key, keyCode}});
+        WriteWithHeldModifiers({UnitKind::Key, keyCode});
         return;
     }
     // A character key: what it typed, if anything, comes next.
@@ -100,6 +115,10 @@ void KeyRecorder::KeyDown(std::uint8_t virtualKey) {
 
 void KeyRecorder::KeyUp(std::uint8_t virtualKey) {
     ResolvePendingKey();
+    if (const std::uint8_t windowsKey = WindowsKeyBit(virtualKey)) {
+        windowsKeys_ = static_cast<std::uint8_t>(windowsKeys_ & ~windowsKey);
+        return;
+    }
     const std::uint8_t modifier = ModifierOf(virtualKey);
     const auto found = std::find_if(held_.begin(), held_.end(),
                                     [&](const HeldModifier& m) { return m.VirtualKey == modifier; });
@@ -116,6 +135,7 @@ void KeyRecorder::ReleaseHeld() {
 void KeyRecorder::DeadKey() { pendingDead_ = pendingKey_ >= 0; }
 
 void KeyRecorder::Character(std::string_view ansi) {
+    if (windowsKeys_ != 0) return;
     if (pendingKey_ < 0) {
         // Text that came without a key of its own (an input method): as text.
         if (Printable(ansi) && !CtrlOrAltHeld()) AppendText(ansi);
@@ -176,36 +196,46 @@ void KeyRecorder::ResolvePendingKey() {
 // A key pressed with modifiers: their press tokens and the key's plain
 // character, which the synthesiser types as that key, with nothing added,
 // while tokens hold the modifiers. False, and nothing written, when the
-// layout has no plain character that types back as this key.
+// layout has no plain character that types back as this key; true when it
+// was written or left out with a note.
 bool KeyRecorder::PressKey(std::uint8_t virtualKey) {
     std::uint8_t plain = layout_.PlainCharacterOfKey(virtualKey);
     if (plain >= 'A' && plain <= 'Z') plain = static_cast<std::uint8_t>(plain - 'A' + 'a');
     if (plain < 32 || plain == 127 || layout_.KeyForCharacter(plain) != virtualKey) return false;
-    WriteHeldModifiers();
-    Append({{UnitKind::KeyText, plain}});
+    WriteWithHeldModifiers({UnitKind::KeyText, plain});
     return true;
 }
 
-void KeyRecorder::WriteHeldModifiers() {
-    std::vector<Unit> presses;
-    for (HeldModifier& modifier : held_) {
-        if (modifier.Written) continue;
-        presses.push_back({UnitKind::Key, PressCode(modifier.VirtualKey)});
-        modifier.Written = true;
-    }
-    if (!presses.empty()) Append(presses);
+// A key with the modifiers held now: the press tokens of those not written
+// yet, then the key, all or nothing. A modifier counts as written only once
+// its press token is in the notation, so that its release token never comes
+// without it.
+bool KeyRecorder::WriteWithHeldModifiers(Unit key) {
+    std::vector<Unit> units;
+    for (const HeldModifier& modifier : held_)
+        if (!modifier.Written) units.push_back({UnitKind::Key, PressCode(modifier.VirtualKey)});
+    units.push_back(key);
+    if (!Append(units)) return false;
+    for (HeldModifier& modifier : held_) modifier.Written = true;
+    return true;
 }
 
-void KeyRecorder::Append(const std::vector<Unit>& units) {
+// Adds units to the recording; false, with the note, and the recording as it
+// was when their notation cannot be written.
+bool KeyRecorder::Append(const std::vector<Unit>& units) {
     const std::size_t before = units_.size();
     units_.insert(units_.end(), units.begin(), units.end());
-    if (Render()) return;
-    // The text before or in what was added reads as a token: write its
-    // underscores through Shift tokens, if the layout allows.
-    if (EscapeTrailingText(before) && Render()) return;
-    units_.resize(before);
+    if (Render()) return true;
+    const std::vector<Unit> original(units_.begin(), units_.begin() + static_cast<std::ptrdiff_t>(before));
+    // The text before or in what was added reads as a token, with its own
+    // underscores or with those of the tokens around it: write its runs
+    // typed with Shift through Shift tokens, those with an underscore first,
+    // if the layout allows.
+    for (const bool edgeRuns : {false, true})
+        if (EscapeTrailingText(before, edgeRuns) && Render()) return true;
+    units_ = original;
     note_ = RecordingNote::TextWouldBeToken;
-    Render();
+    return false;
 }
 
 // Writes the notation of units_ and checks that its expansion gives exactly
@@ -213,10 +243,20 @@ void KeyRecorder::Append(const std::vector<Unit>& units) {
 bool KeyRecorder::Render() {
     std::string notation;
     ExpandedSequence expected;
+    // Whether Shift tokens of the user's hold it down at this point.
+    bool shiftDown = false;
     for (std::size_t i = 0; i < units_.size(); ++i) {
         const Unit unit = units_[i];
+        if (unit.Kind == UnitKind::Shifted && shiftDown) {
+            // The Shift is down already: a release token would let go of it.
+            notation += static_cast<char>(unit.Value);
+            expected.push_back(TextStep(unit.Value));
+            continue;
+        }
         switch (unit.Kind) {
         case UnitKind::Key:
+            if (unit.Value == KeyCodeShiftDown || unit.Value == KeyCodeShiftDown + 1)
+                shiftDown = unit.Value == KeyCodeShiftDown;
             notation += TokenName(unit.Value);
             expected.push_back(KeyCodeStep(unit.Value));
             break;
@@ -246,13 +286,15 @@ bool KeyRecorder::Render() {
 }
 
 // Rewrites the text that ends at what was added (from index `added` on):
-// every run of characters typed with Shift alone that holds an underscore is
-// written as its keys' plain characters between Shift tokens, the keys the
-// user pressed ("_END_" as "_SHDN_-end-_SHUP_" on a United States layout).
-bool KeyRecorder::EscapeTrailingText(std::size_t added) {
+// every run of characters typed with Shift alone that holds an underscore
+// (or, where the underscores are those of the tokens around the text, as in
+// "_SHUP_UP_SHDN_", the runs at its two ends) is written as its keys' plain
+// characters between Shift tokens, the keys the user pressed ("_END_" as
+// "_SHDN_-end-_SHUP_" on a United States layout).
+bool KeyRecorder::EscapeTrailingText(std::size_t added, bool edgeRuns) {
     std::size_t end = units_.size();
-    // Past what was added, back over any tokens it wrote, to its text.
-    while (end > added && units_[end - 1].Kind == UnitKind::Key) --end;
+    // Past what was added, back over the tokens and keys it wrote, to its text.
+    while (end > added && units_[end - 1].Kind != UnitKind::Text) --end;
     std::size_t begin = end;
     while (begin > 0 && units_[begin - 1].Kind == UnitKind::Text) --begin;
     if (begin == end) return false;
@@ -282,7 +324,7 @@ bool KeyRecorder::EscapeTrailingText(std::size_t added) {
             ++run;
             continue;
         }
-        if (hasUnderscore) {
+        if (hasUnderscore || (edgeRuns && (run == begin || runEnd == end))) {
             for (std::size_t i = run; i < runEnd; ++i) units_[i] = {UnitKind::Shifted, plainOf(units_[i].Value)};
             changed = true;
         }

@@ -20,6 +20,7 @@ enum class RecordingNote : std::uint8_t {
     None,
     KeyNotRecordable,  // the Windows key, media keys, Caps Lock, keys that type nothing
     TextWouldBeToken,  // characters that the notation would read as a token
+    WithWindowsKey,    // a key pressed while the Windows key is held
 };
 
 class KeyRecorder {
@@ -28,6 +29,9 @@ public:
 
     // A key went down (each repeat of a held key too) or up, by its virtual
     // key; the left and right modifier keys count as their generic ones.
+    // While a Windows key is held, no other key is recorded: the notation
+    // cannot write the combination, and the key alone would be less than
+    // what was pressed.
     void KeyDown(std::uint8_t virtualKey);
     void KeyUp(std::uint8_t virtualKey);
     // The character the last key press typed, after any dead key, as ANSI
@@ -66,12 +70,12 @@ private:
     bool PressKey(std::uint8_t virtualKey);
     void AppendText(std::string_view ansi);
     bool ShiftNeedsTokens(std::uint8_t virtualKey, std::string_view ansi);
-    void WriteHeldModifiers();
+    bool WriteWithHeldModifiers(Unit key);
     bool CtrlOrAltHeld() const;
     bool Held(std::uint8_t modifier) const;
-    void Append(const std::vector<Unit>& units);
+    bool Append(const std::vector<Unit>& units);
     bool Render();
-    bool EscapeTrailingText(std::size_t from);
+    bool EscapeTrailingText(std::size_t from, bool edgeRuns);
 
     KeyboardLayoutPort& layout_;
     std::vector<Unit> units_;
@@ -80,6 +84,7 @@ private:
     RecordingNote note_ = RecordingNote::None;
     int pendingKey_ = -1;  // a key pressed whose character has not come yet
     bool pendingDead_ = false;
+    std::uint8_t windowsKeys_ = 0;  // the Windows keys held: 1 left, 2 right
 };
 
 }  // namespace telvo::keys

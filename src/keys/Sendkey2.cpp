@@ -8,8 +8,9 @@ namespace {
 
 constexpr std::uint8_t ShiftStateCtrlOrAlt = 2 | 4;
 constexpr std::uint8_t NoVirtualKey = 0xFF;
-constexpr std::uint8_t ShiftKey = ModifierKeys[0];
-constexpr std::uint8_t HeldShiftOnly = 1;  // HeldModifiers with only Shift down
+// Bits of HeldModifiers.
+constexpr std::uint8_t HeldShift = 1;
+constexpr std::uint8_t HeldCtrlOrAlt = 2 | 4;
 
 // What one call keeps besides its position in the steps.
 struct CallState {
@@ -22,7 +23,7 @@ struct CallState {
     // the user left it whenever the typing stops, even if the program is ended
     // in the middle of a sequence.
     bool CapsLock = false;
-    // How each character goes out while no modifier step holds a modifier,
+    // How each character goes out while the sequence holds no modifier,
     // worked out at its first occurrence in the call (see PlanCharacter).
     std::array<std::uint16_t, 256> Plans{};
 };
@@ -71,27 +72,9 @@ void SendKeyCode(KeyboardPort& keyboard, std::uint8_t keyCode, CallState& state)
     }
 }
 
-// With Caps Lock on, a Shift that the sequence holds types the other case on
-// the keys Caps Lock acts on. Such a key is typed with that Shift lifted for
-// it when that gives what Shift gives without Caps Lock.
-bool CapsLockReversesHeldShift(KeyboardPort& keyboard, std::uint8_t virtualKey) {
-    const int shifted = keyboard.CharacterOfKey(virtualKey, true, false);
-    return keyboard.CharacterOfKey(virtualKey, true, true) != shifted &&
-           keyboard.CharacterOfKey(virtualKey, false, true) == shifted;
-}
-
-void TypeKeyWithHeldShiftLifted(KeyboardPort& keyboard, std::uint8_t virtualKey) {
-    const auto shiftScanCode = static_cast<std::uint8_t>(keyboard.ScanCodeForKey(ShiftKey));
-    const auto scanCode = static_cast<std::uint8_t>(keyboard.ScanCodeForKey(virtualKey));
-    keyboard.SendKeyEvent(ShiftKey, shiftScanCode, KeyEventKeyUp);
-    keyboard.SendKeyEvent(virtualKey, scanCode, 0);
-    keyboard.SendKeyEvent(virtualKey, scanCode, KeyEventKeyUp);
-    keyboard.SendKeyEvent(ShiftKey, shiftScanCode, 0);
-}
-
-// How a character of 32 or more goes out while no modifier is held: through
-// the key the layout names, but only when that key types exactly this
-// character now. Not a key that needs Ctrl or Alt (AltGr), where Shift would
+// How a character of 32 or more goes out while the sequence holds no
+// modifier: through the key the layout names, but only when that key types
+// exactly this character now. Not a key that needs Ctrl or Alt (AltGr), where Shift would
 // type another one; not a dead key, which would combine with the next
 // character; and with Caps Lock on, with Shift given or left out as Caps Lock
 // requires. Every other character is sent as the character itself.
@@ -108,6 +91,44 @@ std::uint16_t PlanCharacter(KeyboardPort& keyboard, std::uint8_t character, bool
     return PlannedCharacterEvent;
 }
 
+// A character under Ctrl or Alt that the sequence holds is a shortcut: the
+// key the layout names, with the automatic Shift only where ModifierHeld is
+// false (after a release step), as the byte rules have it, and not where the
+// sequence holds Shift already (its release would let go of that Shift).
+// Neither Caps Lock nor dead keys count, so _CTRLDN__SHDN__SHUP_s_CTRLUP_ is
+// Ctrl+S whatever Caps Lock says. A character without a key goes out as
+// itself.
+void SendShortcutCharacter(KeyboardPort& keyboard, std::uint8_t character, const CallState& state) {
+    const std::uint16_t key = keyboard.KeyForCharacter(character);
+    const auto virtualKey = static_cast<std::uint8_t>(key & 0xFF);
+    const bool shiftHeld = (state.HeldModifiers & HeldShift) != 0;
+    if (virtualKey == NoVirtualKey)
+        keyboard.SendCharacterEvent(character);
+    else
+        TypeKey(keyboard, virtualKey, !state.ModifierHeld && !shiftHeld && (key >> 8) != 0);
+}
+
+// A character under a Shift that the sequence holds alone: its key, pressed
+// under that Shift with no Shift added or lifted (the sequence's Shift stays
+// down until its release step), types the key's shifted character. With Caps
+// Lock on, a key that Caps Lock turns to the other case sends that shifted
+// character itself instead, so _SHDN_abc_SHUP_ still types "ABC".
+void SendCharacterUnderHeldShift(KeyboardPort& keyboard, std::uint8_t character, const CallState& state) {
+    const auto virtualKey = static_cast<std::uint8_t>(keyboard.KeyForCharacter(character) & 0xFF);
+    if (virtualKey == NoVirtualKey) {
+        keyboard.SendCharacterEvent(character);
+        return;
+    }
+    if (state.CapsLock) {
+        const int shifted = keyboard.CharacterOfKey(virtualKey, true, false);
+        if (shifted > 0 && keyboard.CharacterOfKey(virtualKey, true, true) != shifted) {
+            keyboard.SendCharacterEvent(static_cast<std::uint8_t>(shifted));
+            return;
+        }
+    }
+    TypeKey(keyboard, virtualKey, false);
+}
+
 // A single-byte character of the user's text. Control bytes go out as the
 // virtual key of the same number.
 void SendCharacter(KeyboardPort& keyboard, std::uint8_t character, CallState& state) {
@@ -115,16 +136,12 @@ void SendCharacter(KeyboardPort& keyboard, std::uint8_t character, CallState& st
         TypeKey(keyboard, character, false);
         return;
     }
-    if (state.ModifierHeld) {
-        // While a modifier step holds a modifier down, the plain key goes out,
-        // or the character itself when the layout has no key for it.
-        const auto virtualKey = static_cast<std::uint8_t>(keyboard.KeyForCharacter(character) & 0xFF);
-        if (virtualKey == NoVirtualKey)
-            keyboard.SendCharacterEvent(character);
-        else if (state.CapsLock && state.HeldModifiers == HeldShiftOnly && CapsLockReversesHeldShift(keyboard, virtualKey))
-            TypeKeyWithHeldShiftLifted(keyboard, virtualKey);
-        else
-            TypeKey(keyboard, virtualKey, false);
+    if ((state.HeldModifiers & HeldCtrlOrAlt) != 0) {
+        SendShortcutCharacter(keyboard, character, state);
+        return;
+    }
+    if (state.HeldModifiers == HeldShift) {
+        SendCharacterUnderHeldShift(keyboard, character, state);
         return;
     }
     std::uint16_t& plan = state.Plans[character];

@@ -28,10 +28,13 @@ inline constexpr std::uint8_t AutomaticShiftScanCode = 42;
 // after each one. Every character arrives as itself whatever the state of
 // Caps Lock (which is never touched) and whether or not the layout types it
 // through a dead key; a double-byte character of the ANSI code page is one
-// character. A message handled in a yield may call SendKeySequence again: the
-// nested call types its whole sequence first, and this call then goes on with
-// its own copy of the steps and its own ModifierHeld. Nothing is released at
-// the end. Allocates nothing on the heap.
+// character. While the sequence's own steps hold Ctrl or Alt, a character is
+// a shortcut instead: its key, Caps Lock and dead keys aside. A Shift that
+// the steps hold stays down until their release step. A message handled in a
+// yield may call SendKeySequence again: the nested call types its whole
+// sequence first, and this call then goes on with its own copy of the steps
+// and its own ModifierHeld. Nothing is released at the end. Allocates nothing
+// on the heap.
 void SendKeySequence(KeyboardPort& keyboard, ExpandedSequence sequence);
 
 }  // namespace telvo::keys

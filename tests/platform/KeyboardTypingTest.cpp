@@ -42,7 +42,8 @@ std::string Ansi(const std::wstring& wide) {
 // A window with two single-line Unicode edits, made and served by a thread of
 // its own with a Unicode message loop. Tab in the first edit moves the focus
 // to the second, as a dialog would, and Ctrl+A selects all, as in the edits of
-// common controls version 6 (this test has no manifest for them).
+// common controls version 6 (this test has no manifest for them);
+// Ctrl+Shift+A does nothing there, so that the two tell apart.
 class TypingTarget {
 public:
     TypingTarget() : thread_([this] { Run(); }) {
@@ -150,8 +151,8 @@ private:
             return 0;
         }
         if (message == WM_CHAR && wParam == '\t') return 0;
-        if (message == WM_CHAR && wParam == 1) {  // Ctrl+A
-            SendMessageW(edit, EM_SETSEL, 0, -1);
+        if (message == WM_CHAR && wParam == 1) {  // Ctrl+A, or Ctrl+Shift+A
+            if (GetKeyState(VK_SHIFT) >= 0) SendMessageW(edit, EM_SETSEL, 0, -1);
             return 0;
         }
         return CallWindowProcW(reinterpret_cast<WNDPROC>(GetPropW(edit, L"proc")), edit, message, wParam, lParam);
@@ -197,6 +198,10 @@ const std::vector<Typed> EverydayTexts = {
     {"Hello, World!", "Hello, World!"},
     {"_SHDN_abc_SHUP_d", "ABCd"},
     {"_CTRLDN_a_CTRLUP_new", "new", "", "old text"},
+    // Ctrl+A after a Shift pressed and let go, and A typed under the
+    // sequence's Shift after Ctrl+Shift+A: with Caps Lock on as well.
+    {"_CTRLDN__SHDN__SHUP_a_CTRLUP_new", "new", "", "old text"},
+    {"_SHDN__CTRLDN_a_CTRLUP_b_SHUP_", "oldB", "", "old"},
     {"abc_BKSP_", "ab"},
     // Wine's default keymap has no key for it: the character event types it.
     {"K\xE4se", "K\xE4se"},

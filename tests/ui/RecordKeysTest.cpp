@@ -2,7 +2,8 @@
 // key events (xdotool on the tests' display): what each key adds to the
 // recording, keys that the dialog, its frame or the system would act on
 // (Enter, Escape, Tab, Alt+F4, F10, Alt+Tab, Ctrl+Esc, Alt+Esc, the Windows
-// key, Print Screen) recorded or noted and none of them acting, the buttons
+// key, Print Screen) recorded or noted and none of them acting, keys pressed
+// with the Windows key left out, the buttons
 // for the mouse, and a German keymap.
 #include <windows.h>
 
@@ -100,6 +101,12 @@ TEST(RecordKeys, KeysFromTheXServerBecomeTheNotationAndNoneActsOnTheDialog) {
                       {"key ctrl+Escape alt+Escape", "_CTRLDN__ESC__CTRLUP__ALTDN__ESC__ALTUP_"},
                       {"key super", "", true},
                       {"key shift+space", "_SHDN_ _SHUP_"},
+                      // Keys pressed with the Windows key are left out, each
+                      // followed by a key that shows it has arrived.
+                      {"key super+e", "", true},
+                      {"type x", "x"},
+                      {"key ctrl+super+d", "", true},
+                      {"type y", "y"},
                       {"key Print", "", true},
                   });
         Screenshot("TRecordForm-recorded");

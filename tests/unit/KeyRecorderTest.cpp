@@ -87,6 +87,19 @@ TEST(KeyRecorder, KeysBecomeTheNotation) {
         {"the Windows key", {Dn(91), Up(91)}, "", RecordingNote::KeyNotRecordable},
         {"Caps Lock, a media key", {Dn(20), Up(20), Dn(0xAF), Up(0xAF)}, "", RecordingNote::KeyNotRecordable},
         {"a character after an unrecordable key clears the note", Join({{Dn(91), Up(91)}, Tap('X', "x")}), "x"},
+        // Keys pressed with the Windows key are left out like the Windows
+        // key itself, characters, tokens and modifiers alike.
+        {"Win+E", Join({{Dn(91)}, Tap('E', "e"), {Up(91)}}), "", RecordingNote::WithWindowsKey},
+        {"Ctrl+Win+D", {Dn(Ctrl), Dn(91), Dn('D'), Ch("\x04"), Up('D'), Up(91), Up(Ctrl)}, "", RecordingNote::WithWindowsKey},
+        {"Win+Shift+Tab with the right Windows key", {Dn(92), Dn(Shift), Dn(9), Up(9), Up(Shift), Up(92)}, "",
+         RecordingNote::WithWindowsKey},
+        {"Ctrl held on after the Windows key", Join({{Dn(Ctrl)}, Tap('S', "\x13"), {Dn(91)}, Tap('S', "\x13"), {Up(91)},
+                                                     Tap('C', "\x03"), {Up(Ctrl)}}),
+         "_CTRLDN_sc_CTRLUP_"},
+        {"the keys after it count again", Join({{Dn(91)}, Tap('E', "e"), {Up(91)}, Tap('E', "e")}), "e"},
+        // Caps Lock and a media key hold nothing back.
+        {"a letter while Caps Lock is held", Join({{Dn(20)}, Tap('A', "A"), {Up(20)}}), "A"},
+        {"a letter while a media key is held", Join({{Dn(0xAF)}, Tap('A', "a"), {Up(0xAF)}}), "a"},
         {"a character outside the code page", {Dn(0xDE), Ch(""), Up(0xDE)}, "", RecordingNote::KeyNotRecordable},
     };
     for (const Case& c : cases) {
@@ -109,6 +122,14 @@ TEST(KeyRecorder, TextThatWouldReadAsATokenIsWrittenAsItsKeys) {
         {"text before a token that would take its underscore",
          Join({shiftOn, underscore, Tap('H', "H"), Tap('O', "O"), Tap('M', "M"), Tap('E', "E"), shiftOff, {Dn(35), Up(35)}}),
          "_SHDN_-home_SHUP__END_"},
+        // The underscores of the tokens around the text: "_DEL_UP_DEL_" would
+        // read as Up.
+        {"text between tokens", Join({{Dn(46), Up(46)}, shiftOn, Tap('U', "U"), Tap('P', "P"), shiftOff, {Dn(46), Up(46)}}),
+         "_DEL__SHDN_up_SHUP__DEL_"},
+        {"Shift held through _UP_UP, then Shift+Space",
+         Join({shiftOn, underscore, Tap('U', "U"), Tap('P', "P"), underscore, Tap('U', "U"), Tap('P', "P"), Tap(' ', " "),
+               shiftOff}),
+         "_SHDN_-up-up_SHUP__SHDN_ _SHUP_"},
         {"underscores that form no token stay as they are",
          Join({Tap('A', "a"), shiftOn, underscore, shiftOff, Tap('B', "b"), shiftOn, underscore, shiftOff}), "a_b_"},
     };
@@ -198,6 +219,14 @@ TEST(KeyRecorder, TypedBackGivesTheSameKeyPresses) {
         {"Ctrl let go first while Shift is held", Join({{Dn(Shift), Dn(Ctrl), Dn(9), Up(9), Up(Ctrl)}, Tap('A', "A"), {Dn(9), Up(9), Up(Shift)}}),
          {"down 16 42", "down 17 29", "down 9 15", "up 9 15", "up 17 29", "down 65 30", "up 65 30", "down 9 15",
           "up 9 15", "up 16 42"}},
+        // Shift+Space after text that had to be written through its keys:
+        // the Space is pressed with Shift.
+        {"Shift held through _UP_UP, then Shift+Space",
+         Join({{Dn(Shift)}, underscore, Tap('U', "U"), Tap('P', "P"), underscore, Tap('U', "U"), Tap('P', "P"), Tap(' ', " "),
+               {Up(Shift)}}),
+         {"down 16 42", "down 189 12", "up 189 12", "down 85 22", "up 85 22", "down 80 25", "up 80 25", "down 189 12",
+          "up 189 12", "down 85 22", "up 85 22", "down 80 25", "up 80 25", "up 16 42", "down 16 42", "down 32 57",
+          "up 32 57", "up 16 42"}},
         {"_END_", Join({{Dn(Shift)}, underscore, Tap('E', "E"), Tap('N', "N"), Tap('D', "D"), underscore, {Up(Shift)}}),
          {"down 16 42", "down 189 12", "up 189 12", "down 69 18", "up 69 18", "down 78 49", "up 78 49", "down 68 32",
           "up 68 32", "down 189 12", "up 189 12", "up 16 42"}},

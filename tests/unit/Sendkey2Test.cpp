@@ -129,10 +129,10 @@ TEST(Sendkey2, EveryCharacterArrivesAsItselfOnARealDesk) {
          {"down 72 35", "up 72 35", "yield", "down 16 42", "down 73 23", "up 73 23", "up 16 42", "yield"}, capsLock},
         {"Caps Lock leaves digits and signs", Steps({"1!"}),
          {"down 49 2", "up 49 2", "yield", "down 16 42", "down 49 2", "up 49 2", "up 16 42", "yield"}, capsLock},
-        {"Caps Lock: held Shift lifted for a letter", Steps({Key(250), "a1", Key(251)}),
-         {"down 16 42", "yield", "up 16 42", "down 65 30", "up 65 30", "down 16 42", "yield", "down 49 2", "up 49 2",
-          "yield", "up 16 42", "yield"},
-         capsLock},
+        // The sequence's Shift stays down; the letter Caps Lock would turn
+        // to lower case goes out as the capital itself.
+        {"Caps Lock: a letter under the sequence's Shift", Steps({Key(250), "a1", Key(251)}),
+         {"down 16 42", "yield", "char 65", "yield", "down 49 2", "up 49 2", "yield", "up 16 42", "yield"}, capsLock},
         {"Caps Lock: Ctrl+S and Ctrl+Shift+S stay keys", Steps({Key(252), "s", Key(250), "s", Key(251), Key(253)}),
          {"down 17 29", "yield", "down 83 31", "up 83 31", "yield", "down 16 42", "yield", "down 83 31", "up 83 31",
           "yield", "up 16 42", "yield", "up 17 29", "yield"},
@@ -152,6 +152,72 @@ TEST(Sendkey2, EveryCharacterArrivesAsItselfOnARealDesk) {
         FakeKeyboard keyboard;
         c.desk(keyboard);
         EXPECT_EQ(Send(keyboard, c.steps), c.events) << c.name;
+    }
+}
+
+// Shortcuts typed while the sequence's own steps hold a modifier, whatever
+// the last modifier step was: under Ctrl or Alt a character is its key, with
+// the automatic Shift only after a release step, and Caps Lock and dead keys
+// make no difference; the sequence's Shift is neither pressed again nor let
+// go before its release step. Each row with Caps Lock off and on.
+TEST(Sendkey2, ShortcutsUnderTheSequencesModifiersWithCapsLockOffAndOn) {
+    const struct {
+        const char* notation;
+        Events events;
+        Events capsLockEvents;  // when they differ from those with Caps Lock off
+        bool international = false;
+    } cases[] = {
+        {"_CTRLDN__SHDN_x_SHUP_s_CTRLUP_",  // Ctrl+Shift+X, Ctrl+S
+         {"down 17 29", "yield", "down 16 42", "yield", "down 88 45", "up 88 45", "yield", "up 16 42", "yield",
+          "down 83 31", "up 83 31", "yield", "up 17 29", "yield"}},
+        {"_CTRLDN__SHDN__TAB__SHUP_w_CTRLUP_",  // Ctrl+Shift+Tab, Ctrl+W
+         {"down 17 29", "yield", "down 16 42", "yield", "down 9 15", "up 9 15", "yield", "up 16 42", "yield",
+          "down 87 17", "up 87 17", "yield", "up 17 29", "yield"}},
+        {"_CTRLDN_S_CTRLUP_", {"down 17 29", "yield", "down 83 31", "up 83 31", "yield", "up 17 29", "yield"}},
+        // After the release step ModifierHeld is false: A gets the automatic
+        // Shift, Ctrl+Shift+A, with Caps Lock on too.
+        {"_CTRLDN__SHDN__SHUP_A_CTRLUP_",
+         {"down 17 29", "yield", "down 16 42", "yield", "up 16 42", "yield", "down 16 42", "down 65 30", "up 65 30",
+          "up 16 42", "yield", "up 17 29", "yield"}},
+        // The sequence holds Shift already: no second Shift, whose release
+        // would let go of it.
+        {"_CTRLDN__SHDN__ALTDN__ALTUP_A_SHUP__CTRLUP_",
+         {"down 17 29", "yield", "down 16 42", "yield", "down 18 56", "yield", "up 18 56", "yield", "down 65 30",
+          "up 65 30", "yield", "up 16 42", "yield", "up 17 29", "yield"}},
+        {"_ALTDN__SHDN__SHUP_f_ALTUP_",
+         {"down 18 56", "yield", "down 16 42", "yield", "up 16 42", "yield", "down 70 33", "up 70 33", "yield",
+          "up 18 56", "yield"}},
+        // Ctrl+Shift+S, then A with the sequence's Shift down until its
+        // release: the key, or with Caps Lock on the capital itself.
+        {"_SHDN__CTRLDN_s_CTRLUP_a_SHUP_",
+         {"down 16 42", "yield", "down 17 29", "yield", "down 83 31", "up 83 31", "yield", "up 17 29", "yield",
+          "down 65 30", "up 65 30", "yield", "up 16 42", "yield"},
+         {"down 16 42", "yield", "down 17 29", "yield", "down 83 31", "up 83 31", "yield", "up 17 29", "yield",
+          "char 65", "yield", "up 16 42", "yield"}},
+        // A character that needs Shift under the sequence's Shift: no second
+        // Shift around it, so nothing lets go of the sequence's.
+        {"_SHDN__CTRLDN__CTRLUP_!x_SHUP_",
+         {"down 16 42", "yield", "down 17 29", "yield", "up 17 29", "yield", "down 49 2", "up 49 2", "yield",
+          "down 88 45", "up 88 45", "yield", "up 16 42", "yield"},
+         {"down 16 42", "yield", "down 17 29", "yield", "up 17 29", "yield", "down 49 2", "up 49 2", "yield",
+          "char 88", "yield", "up 16 42", "yield"}},
+        // The dead key of US-International is a key under Ctrl: Ctrl+'.
+        {"_CTRLDN__SHDN__SHUP_'_CTRLUP_",
+         {"down 17 29", "yield", "down 16 42", "yield", "up 16 42", "yield", "down 222 40", "up 222 40", "yield",
+          "up 17 29", "yield"},
+         {},
+         true},
+    };
+    for (const auto& c : cases) {
+        for (const bool capsLock : {false, true}) {
+            FakeKeyboard keyboard;
+            keyboard.CapsLock = capsLock;
+            if (c.international)
+                for (const std::uint16_t key : {0x0DE, 0x1DE, 0x0C0, 0x1C0, 0x136}) keyboard.SetDeadKey(key);
+            const Events& expected = capsLock && !c.capsLockEvents.empty() ? c.capsLockEvents : c.events;
+            EXPECT_EQ(Send(keyboard, ExpandKeyTokens(c.notation)), expected)
+                << c.notation << (capsLock ? " with Caps Lock on" : " with Caps Lock off");
+        }
     }
 }
 
