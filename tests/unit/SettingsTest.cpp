@@ -262,7 +262,11 @@ TEST(Settings, RepeatSettingsFromTheFile) {
 }
 
 TEST(Settings, ProfileCountFromTheFile) {
-    const std::string sections = "[Prog0]\r\nProgname=A\r\n[Prog1]\r\nProgname=B\r\n";
+    const std::string sections = "[Prog0]\r\nProgname=A\r\n[Prog1]\r\nProgname=B\r\n[Prog65534]\r\nProgname=Last\r\n";
+    Lines largest(65535, "");  // -1: the most remote.ini can count
+    largest[0] = "A";
+    largest[1] = "B";
+    largest.back() = "Last";
     struct Case {
         const char* programs;
         Lines names;
@@ -277,18 +281,14 @@ TEST(Settings, ProfileCountFromTheFile) {
         {"65537", {"A"}},  // the lower 16 bits
         {"65536", {}},
         {"3", {"A", "B", ""}},  // a missing section below the count still yields a profile
+        {"-1", largest},
     };
     for (const Case& c : cases) {
         const ProgramRun loaded(std::string("[Common]\r\nPrograms=") + c.programs + "\r\n" + sections);
         EXPECT_EQ(loaded.Names(), c.names) << c.programs;
+        EXPECT_EQ(loaded.view.Entries, c.names) << c.programs;
         EXPECT_EQ(loaded.profiles.CurrentLayout(), loaded.profiles.FirstLayout()) << c.programs;
     }
-}
-
-TEST(Settings, MinusOneReadsTheLargestCount) {
-    const ProgramRun loaded("[Common]\r\nPrograms=-1\r\n[Prog65534]\r\nProgname=Last\r\n");
-    EXPECT_EQ(loaded.profiles.ProfileCount(), 65535);
-    EXPECT_EQ(loaded.view.Entries.back(), "Last");
 }
 
 TEST(Settings, ProfilesComeInSectionNumberOrderWithEmptyDefaults) {
