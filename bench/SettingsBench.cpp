@@ -1,14 +1,17 @@
-// LoadSettings and SaveSettings for 100, 1,000 and 10,000 profiles whose 35
-// keys all hold sequences (1,000 profiles make a file of about 1 MB), through
-// the file system as the program does it, and the settings store's save.
+// The settings store's load and save for 100, 1,000 and 10,000 profiles
+// whose 35 keys all hold sequences (1,000 profiles make a file of about
+// 1 MB), through the file system as the program does it: the load at start,
+// the save at the close of a run that loaded the file it replaces.
 //
 // Each benchmark times its subject and, in the same iterations, a baseline:
-//   load  against reading remote.ini and splitting it into lines
-//         (ratio_to_reading: how much the reader and the profile list add),
+//   load  against reading remote.ini once and splitting it into lines
+//         (ratio_to_reading: how much the reader, the profile list and the
+//         check whether the file is taken in whole add),
 //   save  against writing the finished text through the same safe replace
-//         (ratio_to_writing: how much building the text adds),
-//   store save against the plain save (ratio_to_plain_save: how much reading
-//         the file back to check it adds).
+//         (ratio_to_writing: how much building the text and reading the file
+//         back to check it add), and against building the text and writing
+//         it without that check (ratio_to_unchecked_save: what the check
+//         adds).
 // per_profile staying flat across 100..10,000 shows linear growth.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -40,6 +43,7 @@ struct BenchFolderOwner {
     }
     ~BenchFolderOwner() {
         ::unlink(SettingsPath(Folder).c_str());
+        ::unlink((Folder + SettingsBackupFileName).c_str());  // none, unless a save went wrong
         ::rmdir(Folder.c_str());
     }
 };
@@ -79,28 +83,36 @@ void ReportPerProfile(benchmark::State& state, const char* ratioName, double sub
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Writes the file as a run of the program would: it loaded what was there
+// and saves the full settings.
+void WriteFullSettings(PosixSettingsFile& files, const std::string& folder, int count) {
+    NullProfileView view;
+    ProfileList loaded{view};
+    ApplicationTable loadedTable;
+    SettingsStore store(files, folder);
+    store.Load(loaded, loadedTable);
+    const FullSettings settings(count);
+    store.SaveSettings(settings.profiles, settings.table, settings.repeat);
+}
+
 void BM_LoadSettings(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     PosixSettingsFile files;
     const std::string folder = BenchFolder();
-    {
-        FullSettings settings(count);
-        SaveSettings(files, folder, settings.profiles, settings.table, settings.repeat);
-    }
+    WriteFullSettings(files, folder, count);
     NullProfileView view;
     double subject = 0, baseline = 0;
     for (auto _ : state) {
         const auto begin = Clock::now();
         ProfileList profiles{view};
         ApplicationTable table;
-        benchmark::DoNotOptimize(LoadSettings(files, folder, profiles));
-        LoadApplicationTable(files, folder, table);
+        SettingsStore store(files, folder);
+        benchmark::DoNotOptimize(store.Load(profiles, table));
         const double took = Seconds(begin);
         state.SetIterationTime(took);
         subject += took;
 
         const auto baselineBegin = Clock::now();
-        benchmark::DoNotOptimize(CountLines(files.ReadWholeFile(SettingsPath(folder)).Bytes));
         benchmark::DoNotOptimize(CountLines(files.ReadWholeFile(SettingsPath(folder)).Bytes));
         baseline += Seconds(baselineBegin);
     }
@@ -108,43 +120,22 @@ void BM_LoadSettings(benchmark::State& state) {
     ReportPerProfile(state, "ratio_to_reading", subject, baseline);
 }
 
+// The close of the program: the store reads remote.ini back before it
+// replaces it, to keep a file it does not know as a backup (here it knows
+// it: the run loaded it, and every save wrote it).
 void BM_SaveSettings(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     PosixSettingsFile files;
     const std::string folder = BenchFolder();
-    const FullSettings settings(count);
-    const std::string text = SettingsFileText(settings.profiles, settings.table, settings.repeat);
-    double subject = 0, baseline = 0;
-    for (auto _ : state) {
-        const auto begin = Clock::now();
-        SaveSettings(files, folder, settings.profiles, settings.table, settings.repeat);
-        const double took = Seconds(begin);
-        state.SetIterationTime(took);
-        subject += took;
-
-        const auto baselineBegin = Clock::now();
-        files.ReplaceWholeFile(SettingsPath(folder), text);
-        baseline += Seconds(baselineBegin);
-    }
-    ReportPerProfile(state, "ratio_to_writing", subject, baseline);
-}
-
-// The close of the program: the store reads remote.ini back before it
-// replaces it, to keep a file it does not know as a backup. Against the plain
-// save of the same text in the same iterations (ratio_to_plain_save: what the
-// check adds).
-void BM_StoreSave(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    PosixSettingsFile files;
-    const std::string folder = BenchFolder();
-    const FullSettings settings(count);
-    SaveSettings(files, folder, settings.profiles, settings.table, settings.repeat);
+    const std::string path = SettingsPath(folder);
+    WriteFullSettings(files, folder, count);
     NullProfileView view;
     ProfileList profiles{view};
     ApplicationTable table;
     SettingsStore store(files, folder);
     const RepeatSettings repeat = store.Load(profiles, table);
-    double subject = 0, baseline = 0;
+    const std::string text = SettingsFileText(profiles, table, repeat);
+    double subject = 0, writing = 0, unchecked = 0;
     for (auto _ : state) {
         const auto begin = Clock::now();
         store.SaveSettings(profiles, table, repeat);
@@ -152,11 +143,16 @@ void BM_StoreSave(benchmark::State& state) {
         state.SetIterationTime(took);
         subject += took;
 
-        const auto baselineBegin = Clock::now();
-        SaveSettings(files, folder, profiles, table, repeat);
-        baseline += Seconds(baselineBegin);
+        const auto writingBegin = Clock::now();
+        files.ReplaceWholeFile(path, text);
+        writing += Seconds(writingBegin);
+
+        const auto uncheckedBegin = Clock::now();
+        files.ReplaceWholeFile(path, SettingsFileBytes(files, SettingsFileText(profiles, table, repeat)));
+        unchecked += Seconds(uncheckedBegin);
     }
-    ReportPerProfile(state, "ratio_to_plain_save", subject, baseline);
+    state.counters["ratio_to_unchecked_save"] = subject / unchecked;
+    ReportPerProfile(state, "ratio_to_writing", subject, writing);
 }
 
 // The text alone, without the disk: what the save costs the processor.
@@ -171,5 +167,4 @@ void BM_SettingsFileText(benchmark::State& state) {
 
 BENCHMARK(BM_LoadSettings)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveSettings)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StoreSave)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SettingsFileText)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -1,10 +1,14 @@
-// The reader of remote.ini and the two loads on arbitrary bytes: no crash, no
-// sanitizer report, the repeat count held in 1..20, and whatever was loaded
-// is saved and loaded again unchanged (8-bit text that happens to form UTF-8
-// included).
+// The reader of remote.ini and the settings store's load on arbitrary bytes:
+// no crash, no sanitizer report, the repeat count held in 1..20, and whatever
+// a run loaded is saved and loaded by the next run unchanged (8-bit text that
+// happens to form UTF-8 included), which takes that file in whole: its save
+// keeps no backup. The input itself is never lost: the first run's save
+// replaces it only when it holds nothing but what was loaded, and keeps it
+// as a backup otherwise.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "config/Settings.h"
@@ -18,18 +22,16 @@ namespace {
 
 const std::string Folder = "C:\\Remote\\";
 
-struct Loaded {
+// One run of the program on files: the store's load, and its save.
+struct Run {
     NullProfileView view;
     ProfileList profiles{view};
     ApplicationTable table;
+    SettingsStore store;
     RepeatSettings repeat;
 
-    explicit Loaded(const std::string& bytes) {
-        FakeSettingsFile files;
-        files.Files[SettingsPath(Folder)] = bytes;
-        repeat = LoadSettings(files, Folder, profiles);
-        LoadApplicationTable(files, Folder, table);
-    }
+    explicit Run(FakeSettingsFile& files) : store(files, Folder) { repeat = store.Load(profiles, table); }
+    void Save() { store.SaveSettings(profiles, table, repeat); }
     std::string Text() const { return SettingsFileText(profiles, table, repeat); }
 };
 
@@ -54,14 +56,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto count = ParseProfileInteger(file.ReadNumberText("Common", "Programs"));
     if (count && (static_cast<std::uint32_t>(*count) & 0xffffu) > 2048) return 0;
 
-    const Loaded loaded(bytes);
-    if (loaded.repeat.RepeatCount < 1 || loaded.repeat.RepeatCount > 20) std::abort();
+    FakeSettingsFile files;
+    files.Files[SettingsPath(Folder)] = bytes;
+    Run first(files);
+    if (first.repeat.RepeatCount < 1 || first.repeat.RepeatCount > 20) std::abort();
     // A save of a large list costs much per input; the round trip is checked
     // on lists of up to 256 profiles.
-    if (loaded.profiles.ProfileCount() <= 256) {
-        const std::string saved = loaded.Text();
-        FakeSettingsFile files;
-        if (Loaded(SettingsFileBytes(files, saved)).Text() != saved) std::abort();
+    if (first.profiles.ProfileCount() <= 256) {
+        first.Save();
+        const std::map<std::string, std::string> saved = files.Files;
+        // What memory holds is written, and the input is that file or its
+        // backup: nothing is lost.
+        if (saved.at(SettingsPath(Folder)) != SettingsFileBytes(files, first.Text())) std::abort();
+        const auto backup = saved.find(Folder + SettingsBackupFileName);
+        if (saved.at(SettingsPath(Folder)) != bytes && (backup == saved.end() || backup->second != bytes)) std::abort();
+        Run next(files);
+        if (next.Text() != first.Text()) std::abort();
+        next.Save();
+        if (files.Files != saved) std::abort();
     }
     return 0;
 }

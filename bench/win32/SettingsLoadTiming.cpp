@@ -1,7 +1,8 @@
-// Times LoadSettings + LoadApplicationTable against reading the same
-// remote.ini with one GetPrivateProfileStringA call per value (into the same
-// profile list), for files of 100 and 1,000 profiles whose 35 keys all hold
-// sequences. Prints the median of several runs and the ratio.
+// Times the settings store's load (one read of remote.ini for the profile
+// list, the application table and the repeat settings) against reading the
+// same remote.ini with one GetPrivateProfileStringA call per value (into the
+// same profile list), for files of 100 and 1,000 profiles whose 35 keys all
+// hold sequences. Prints the median of several runs and the ratio.
 //
 //   settings_load_timing [profiles...]     default: 100 1000
 #include <windows.h>
@@ -49,7 +50,13 @@ void WriteFullSettings(Win32SettingsFile& files, const std::string& folder, int 
     ApplicationTable table;
     for (int b = 0; b < ButtonCount; ++b)
         table.SetProgramPath(static_cast<ButtonIndex>(b), "C:\\Program Files\\Player\\player.exe");
-    SaveSettings(files, folder, profiles, table, {5, false});
+    // Saved as a run of the program saves: it loaded what was there first.
+    SettingsStore store(files, folder);
+    NullProfileView loadedView;
+    ProfileList loaded{loadedView};
+    ApplicationTable loadedTable;
+    store.Load(loaded, loadedTable);
+    store.SaveSettings(profiles, table, {5, false});
 
     // As at a start of the program: the file was written a while ago (the
     // platform trusts its parsed copy of a file only once it is older than
@@ -71,7 +78,7 @@ std::string PlatformText(const std::string& path, const char* section, const cha
     return std::string(buffer, length);
 }
 
-// The same work as our loads, one platform call per value.
+// The same work as our load, one platform call per value.
 void LoadWithPlatform(const std::string& path, ProfileList& profiles, ApplicationTable& table) {
     const std::string programs = PlatformText(path, "Common", "Programs");
     (void)PlatformText(path, "Common", "RepeatCount");
@@ -121,8 +128,7 @@ int main(int argc, char** argv) {
         const double ours = MedianMilliseconds(9, [&] {
             ProfileList profiles{view};
             ApplicationTable table;
-            LoadSettings(files, folder, profiles);
-            LoadApplicationTable(files, folder, table);
+            SettingsStore(files, folder).Load(profiles, table);
         });
         const int platformRuns = count > 1000 ? 1 : 5;
         const double platform = MedianMilliseconds(platformRuns, [&] {
@@ -130,7 +136,7 @@ int main(int argc, char** argv) {
             ApplicationTable table;
             LoadWithPlatform(path, profiles, table);
         });
-        std::printf("%6d profiles (%zu kB): LoadSettings+LoadApplicationTable %9.2f ms, "
+        std::printf("%6d profiles (%zu kB): SettingsStore::Load %9.2f ms, "
                     "GetPrivateProfileStringA per value %10.2f ms, ratio %.1f\n",
                     count, files.ReadWholeFile(path).Bytes.size() / 1024, ours, platform, platform / ours);
     }

@@ -33,10 +33,6 @@ ProfileFile AsProfileFile(SettingsFilePort& files, FileRead read) {
     return ProfileFile(std::move(read.Bytes), [&files](std::u16string_view text) { return files.AnsiText(text); });
 }
 
-ProfileFile ReadProfileFile(SettingsFilePort& files, const std::string& folder) {
-    return AsProfileFile(files, files.ReadWholeFile(SettingsPath(folder)));
-}
-
 void AppendLine(std::string& out, std::string_view text) {
     out += text;
     out += "\r\n";
@@ -56,10 +52,7 @@ void AppendValueLine(std::string& out, std::string_view key, std::string_view va
     out += "\r\n";
 }
 
-}  // namespace
-
-std::string SettingsPath(const std::string& folder) { return folder + SettingsFileName; }
-
+// Section Common and the Prog sections.
 RepeatSettings LoadSettings(const ProfileFile& file, ProfileList& profiles) {
     RepeatSettings repeat;
     repeat.RepeatCount =
@@ -87,19 +80,16 @@ RepeatSettings LoadSettings(const ProfileFile& file, ProfileList& profiles) {
     return repeat;
 }
 
-RepeatSettings LoadSettings(SettingsFilePort& files, const std::string& folder, ProfileList& profiles) {
-    return LoadSettings(ReadProfileFile(files, folder), profiles);
-}
-
+// Section Applications.
 void LoadApplicationTable(const ProfileFile& file, ApplicationTable& table) {
     for (int b = 0; b < remote::ButtonCount; ++b)
         table.SetProgramPath(static_cast<remote::ButtonIndex>(b), file.ReadText(ApplicationsSection, ButtonKeys()[b], ""));
     table.LaunchWhileProfile = file.ReadYesNo(ApplicationsSection, "EPAR", false);
 }
 
-void LoadApplicationTable(SettingsFilePort& files, const std::string& folder, ApplicationTable& table) {
-    LoadApplicationTable(ReadProfileFile(files, folder), table);
-}
+}  // namespace
+
+std::string SettingsPath(const std::string& folder) { return folder + SettingsFileName; }
 
 std::string SettingsFileText(const ProfileList& profiles, const ApplicationTable& table,
                              const RepeatSettings& repeat) {
@@ -142,11 +132,6 @@ std::string SettingsFileBytes(SettingsFilePort& files, const std::string& text) 
     return "\xEF\xBB\xBF" + Utf8FromUtf16(files.UnicodeText(text));
 }
 
-void SaveSettings(SettingsFilePort& files, const std::string& folder, const ProfileList& profiles,
-                  const ApplicationTable& table, const RepeatSettings& repeat) {
-    files.ReplaceWholeFile(SettingsPath(folder), SettingsFileBytes(files, SettingsFileText(profiles, table, repeat)));
-}
-
 std::string BackupFileName(int number) {
     return number <= 1 ? std::string(SettingsBackupFileName) : "remote.ini." + std::to_string(number) + ".bak";
 }
@@ -186,8 +171,8 @@ RepeatSettings SettingsStore::Load(ProfileList& profiles, ApplicationTable& tabl
     if (read.WasRead()) startBytes = read.Bytes;
 
     const ProfileFile file = AsProfileFile(files_, std::move(read));
-    const RepeatSettings repeat = config::LoadSettings(file, profiles);
-    config::LoadApplicationTable(file, table);
+    const RepeatSettings repeat = LoadSettings(file, profiles);
+    LoadApplicationTable(file, table);
     loadedText_ = SettingsFileText(profiles, table, repeat);
     // Taken in whole: a save of what was loaded gives the file back byte for
     // byte, so replacing it loses nothing the program does not hold.

@@ -1,6 +1,7 @@
 // The settings file remote.ini in the executable's folder: the repeat
-// settings and the profile list (LoadSettings), the application table
-// (LoadApplicationTable), all written back whole by SaveSettings.
+// settings, the application table and the profile list, read once at start
+// and written back whole at the close, both through SettingsStore, the one
+// way in and out of the file.
 #pragma once
 
 #include <optional>
@@ -30,21 +31,6 @@ struct RepeatSettings {
 // folder (the executable's folder, ending with its separator) + "remote.ini".
 std::string SettingsPath(const std::string& folder);
 
-// Reads section Common and the Prog sections: fills profiles (the first one
-// current, entry 0 of progs selected, its sequences shown) and returns the
-// repeat settings. RepeatCount comes back held in 1..20, as `RepCount` holds
-// it. A missing or unreadable file, section or key gives the defaults: repeat
-// count 5, key-repeat not disabled, no profiles; a missing name or sequence
-// is the empty text.
-RepeatSettings LoadSettings(SettingsFilePort& files, const std::string& folder, ProfileList& profiles);
-// The same from a file already read.
-RepeatSettings LoadSettings(const ProfileFile& file, ProfileList& profiles);
-
-// Reads section Applications into table: 35 program paths (a missing one is
-// the empty text) and the launch-while-profile flag (default off).
-void LoadApplicationTable(SettingsFilePort& files, const std::string& folder, ApplicationTable& table);
-void LoadApplicationTable(const ProfileFile& file, ApplicationTable& table);
-
 // The whole text of remote.ini: sections Common, Applications and one Prog
 // section per profile numbered in list order; 43 + 38 x n lines, each ended
 // by CR LF. A value holding a line break is written up to that break, since a
@@ -60,14 +46,10 @@ std::string SettingsFileText(const ProfileList& profiles, const ApplicationTable
 // platform's both turn back into the text.
 std::string SettingsFileBytes(SettingsFilePort& files, const std::string& text);
 
-// Writes the whole file, replacing the old one in one step. Throws
-// std::system_error (with the system's error code) when it cannot; the old
-// file then stays as it was, and nothing in memory changes either way.
-void SaveSettings(SettingsFilePort& files, const std::string& folder, const ProfileList& profiles,
-                  const ApplicationTable& table, const RepeatSettings& repeat);
-
-// The settings file of the running program: the loads and the save above,
-// plus one guarantee, that nothing the user changed or kept is lost.
+// The settings file of the running program, one store per run: Load at
+// start, SaveSettings at every close. The save writes the whole file,
+// replacing the old one in one step, with one guarantee: nothing the user
+// changed or kept is lost.
 //
 // - A save replaces remote.ini only when the file there holds nothing but
 //   what the program has in memory: the file it read at start and took in
@@ -105,14 +87,25 @@ class SettingsStore {
 public:
     SettingsStore(SettingsFilePort& files, std::string folder);
 
-    // Reads remote.ini once and fills both the profile list and the
-    // application table from that one reading; returns the repeat settings.
+    // Reads remote.ini once and fills the profile list (section Common and
+    // the Prog sections: the first profile current, entry 0 of progs
+    // selected, its sequences shown) and the application table (section
+    // Applications: 35 program paths and the launch-while-profile flag) from
+    // that one reading; returns the repeat settings, RepeatCount held in
+    // 1..20 as `RepCount` holds it. A missing or unreadable file, section or
+    // key gives the defaults: repeat count 5, key-repeat not disabled, no
+    // profiles, empty paths, the flag off; a missing name, sequence or path
+    // is the empty text.
     RepeatSettings Load(ProfileList& profiles, ApplicationTable& table);
     // When remote.ini existed at the load but could not be read: why, and
     // what the program does about it, for the user. None otherwise.
     const std::optional<std::string>& LoadProblem() const { return loadProblem_; }
 
-    // Throws std::system_error as SaveSettings does; nothing is lost then.
+    // Writes SettingsFileBytes of SettingsFileText through the port's
+    // ReplaceWholeFile, after the backup the rules above ask for. Throws
+    // std::system_error (with the system's error code; SettingsError for a
+    // save the store refuses or a backup that fails) when it cannot; the file
+    // then stays as it was, and nothing in memory changes either way.
     void SaveSettings(const ProfileList& profiles, const ApplicationTable& table, const RepeatSettings& repeat);
 
 private:

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -63,6 +65,23 @@ std::string PlatformRead(const std::string& path, const std::string& section, co
         GetPrivateProfileStringA(section.c_str(), key.c_str(), defaultText, buffer, sizeof buffer, path.c_str());
     return std::string(buffer, length);
 }
+
+// One run of the program with its settings in folder: the store loads
+// remote.ini at start; Save is the close.
+struct ProgramRun {
+    const std::string folder;
+    const std::string path = SettingsPath(folder);
+    Win32SettingsFile files;
+    FakeProfileView view;
+    ProfileList profiles{view};
+    ApplicationTable table;
+    SettingsStore store{files, folder};
+    RepeatSettings repeat;
+
+    explicit ProgramRun(std::string inFolder) : folder(std::move(inFolder)) { repeat = store.Load(profiles, table); }
+    void Save() { store.SaveSettings(profiles, table, repeat); }
+    std::string Text() const { return SettingsFileText(profiles, table, repeat); }
+};
 
 // Every read the program makes of a file with up to four profiles.
 std::vector<std::pair<std::string, std::string>> ProgramReads() {
@@ -135,10 +154,11 @@ TEST(SettingsPlatform, WhatTheProgramWritesMeansTheSameToGetPrivateProfileString
         {"odd", {"[Prog0]", ";comment", "[x", "]", "#"}},
     };
     for (const Written& c : cases) {
-        const std::string folder = NewFolder("written");
-        FakeProfileView view;
-        ProfileList profiles{view};
-        ApplicationTable table;
+        // A run that starts without remote.ini, and closes with these values.
+        ProgramRun run(NewFolder("written"));
+        const std::string& path = run.path;
+        ProfileList& profiles = run.profiles;
+        ApplicationTable& table = run.table;
         for (int p = 0; p < 3; ++p) {
             profiles.AddProfile(c.values[p % c.values.size()]);
             for (int b = 0; b < ButtonCount; ++b)
@@ -146,10 +166,9 @@ TEST(SettingsPlatform, WhatTheProgramWritesMeansTheSameToGetPrivateProfileString
         }
         for (int b = 0; b < ButtonCount; ++b)
             if (b % 3) table.SetProgramPath(static_cast<ButtonIndex>(b), c.values[b % c.values.size()]);
-        SaveSettings(files, folder, profiles, table, {11, true});
-        const std::string path = SettingsPath(folder);
+        run.repeat = {11, true};
+        run.Save();
 
-        std::vector<std::pair<std::string, std::string>> meant;  // "[section] key", value
         auto expectMeans = [&](const std::string& section, const std::string& key, const std::string& value) {
             const std::string platform = PlatformRead(path, section, key, "<absent>");
             EXPECT_TRUE(PlatformMeans(platform, value, agreement))
@@ -164,13 +183,12 @@ TEST(SettingsPlatform, WhatTheProgramWritesMeansTheSameToGetPrivateProfileString
             expectMeans(section, "Progname", p->Name);
             for (int b = 0; b < ButtonCount; ++b) expectMeans(section, std::to_string(b), p->Keys[b]);
         }
-        // Both readers agree on the written file, and the program loads what
-        // it saved.
+        // Both readers agree on the written file, and the next run loads
+        // what this one saved.
         ExpectSameReads(path, ProgramReads(), agreement, c.name);
-        FakeProfileView loadedView;
-        ProfileList loaded{loadedView};
-        EXPECT_EQ(LoadSettings(files, folder, loaded), (RepeatSettings{11, true}));
-        EXPECT_EQ(SettingsFileText(loaded, table, {11, true}), SettingsFileText(profiles, table, {11, true}));
+        const ProgramRun next(run.folder);
+        EXPECT_EQ(next.repeat, (RepeatSettings{11, true})) << c.name;
+        EXPECT_EQ(next.Text(), run.Text()) << c.name;
     }
     EXPECT_GT(agreement.keptWhole, 0);
     std::printf("written files: %d reads agree, %d long values cut by the platform and kept whole here\n",
@@ -196,10 +214,11 @@ TEST(SettingsPlatform, MissingFileGivesDefaults) {
     const std::string folder = NewFolder("missing");
     Win32SettingsFile files;
     EXPECT_EQ(files.ReadWholeFile(SettingsPath(folder)).Result, FileRead::Outcome::Missing);
-    FakeProfileView view;
-    ProfileList profiles{view};
-    EXPECT_EQ(LoadSettings(files, folder, profiles), RepeatSettings{});
-    EXPECT_EQ(profiles.FirstLayout(), nullptr);
+    const ProgramRun run(folder);
+    EXPECT_EQ(run.repeat, RepeatSettings{});
+    EXPECT_EQ(run.store.LoadProblem(), std::nullopt);
+    EXPECT_EQ(run.profiles.FirstLayout(), nullptr);
+    EXPECT_EQ(run.table.ProgramPath(0), "");
 }
 
 TEST(SettingsPlatform, ReplaceWritesTheWholeFileAndNoTemporary) {
@@ -222,66 +241,111 @@ TEST(SettingsPlatform, ReplaceWritesTheWholeFileAndNoTemporary) {
     CloseHandle(reader);
 }
 
-// A failed save: the error names the file that failed and carries the
-// system's code and text; remote.ini is unchanged; no temporary file; the
-// settings in memory are unchanged.
-void ExpectFailedSave(const std::string& folder, DWORD expectedError, const std::string& failedFile,
-                      const char* trace) {
-    const std::string path = SettingsPath(folder);
-    const std::string before = Exists(path) ? ReadBytes(path) : "<missing>";
-    FakeProfileView view;
-    ProfileList profiles{view};
-    profiles.AddProfile("Media");
-    profiles.SetProfileKey(3, "_ENTER_");
-    ApplicationTable table;
-    table.SetProgramPath(1, "C:\\a.exe");
-    const std::string memory = SettingsFileText(profiles, table, {4, true});
-    Win32SettingsFile files;
+// remote.ini as an earlier run of the program left it.
+std::string SavedByAnEarlierRun(const std::string& folder) {
+    ProgramRun earlier(folder);
+    earlier.profiles.AddProfile("Earlier");
+    earlier.Save();
+    return ReadBytes(SettingsPath(folder));
+}
+
+// What the user changed in a run before its close.
+void ChangeSettings(ProgramRun& run) {
+    run.profiles.AddProfile("Media");
+    run.profiles.SetProfileKey(3, "_ENTER_");
+    run.table.SetProgramPath(1, "C:\\a.exe");
+    run.repeat = {4, true};
+}
+
+std::error_code Win32Error(DWORD error) { return {static_cast<int>(error), std::system_category()}; }
+
+// A failed close: the error carries the code and says the message, which
+// names the file that failed; no temporary file and no backup is left; the
+// settings in memory are unchanged. (That remote.ini is unchanged the caller
+// checks once the cause is gone.)
+void ExpectFailedSave(ProgramRun& run, std::error_code code, const std::string& message, const char* trace) {
+    const std::string memory = run.Text();
     try {
-        SaveSettings(files, folder, profiles, table, {4, true});
+        run.Save();
         ADD_FAILURE() << trace << ": no error";
     } catch (const std::system_error& error) {
-        EXPECT_EQ(error.code(), std::error_code(static_cast<int>(expectedError), std::system_category())) << trace;
-        const std::string failed = failedFile == path ? "" : ": cannot write the temporary file " + failedFile;
-        EXPECT_EQ(std::string(error.what()), "Cannot save " + path + failed + ": " + SystemErrorText(expectedError))
-            << trace;
-        EXPECT_FALSE(SystemErrorText(expectedError).empty());
+        EXPECT_EQ(error.code(), code) << trace;
+        EXPECT_EQ(std::string(error.what()), message) << trace;
         std::printf("%s: %s\n", trace, error.what());
     }
-    EXPECT_EQ(Exists(path) ? ReadBytes(path) : "<missing>", before) << trace;
-    EXPECT_FALSE(Exists(path + ".tmp")) << trace;
-    EXPECT_EQ(SettingsFileText(profiles, table, {4, true}), memory) << trace;
+    EXPECT_FALSE(Exists(run.path + ".tmp")) << trace;
+    for (const std::string& name : run.files.FileNames(run.folder)) EXPECT_EQ(BackupNumber(name), 0) << trace << ": " << name;
+    EXPECT_EQ(run.Text(), memory) << trace;
 }
 
 TEST(SettingsPlatform, SaveFailures) {
+    const DWORD denied = ERROR_ACCESS_DENIED;
+    ASSERT_FALSE(SystemErrorText(denied).empty());
     {
-        // Another handle holds remote.ini open without sharing.
+        // Another program keeps remote.ini open, sharing it for reading: the
+        // run can check that it holds its own file, but cannot replace it.
         const std::string folder = NewFolder("held");
-        const std::string path = SettingsPath(folder);
-        WriteBytes(path, "[Common]\r\nPrograms=0\r\n");
-        HANDLE held = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+        const std::string earlier = SavedByAnEarlierRun(folder);
+        ProgramRun run(folder);
+        ChangeSettings(run);
+        HANDLE held = CreateFileA(run.path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        ExpectFailedSave(run, Win32Error(denied), "Cannot save " + run.path + ": " + SystemErrorText(denied), "held open");
+        CloseHandle(held);
+        EXPECT_EQ(ReadBytes(run.path), earlier);
+        run.Save();  // the cause gone, the next close saves
+        EXPECT_EQ(ReadBytes(run.path), run.Text());
+    }
+    {
+        // Held without sharing: the store cannot read it to make sure that
+        // replacing it loses nothing, so it does not try.
+        const std::string folder = NewFolder("held-unshared");
+        const std::string earlier = SavedByAnEarlierRun(folder);
+        ProgramRun run(folder);
+        ChangeSettings(run);
+        HANDLE held = CreateFileA(run.path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
-        ExpectFailedSave(folder, ERROR_ACCESS_DENIED, path, "held open");
+        ExpectFailedSave(run, std::make_error_code(std::errc::permission_denied),
+                         "Cannot save " + run.path + ": it cannot be read to make sure that replacing it loses nothing: " +
+                             SystemErrorText(ERROR_SHARING_VIOLATION) + " It is left as it is.",
+                         "held open without sharing");
+        // The adapter's own replace, under the same hold.
+        try {
+            run.files.ReplaceWholeFile(run.path, "new");
+            ADD_FAILURE() << "replaced a file held without sharing";
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code(), Win32Error(denied));
+            EXPECT_EQ(std::string(error.what()), "Cannot save " + run.path + ": " + SystemErrorText(denied));
+        }
+        EXPECT_FALSE(Exists(run.path + ".tmp"));
         CloseHandle(held);
-        FakeProfileView view;
-        ProfileList profiles{view};
-        Win32SettingsFile files;
-        SaveSettings(files, folder, profiles, ApplicationTable{}, {});
-        EXPECT_EQ(ReadBytes(path).substr(0, 22), "[Common]\r\nPrograms=0\r\n");
+        EXPECT_EQ(ReadBytes(run.path), earlier);
+        run.Save();
+        EXPECT_EQ(ReadBytes(run.path), run.Text());
     }
     {
         const std::string folder = NewFolder("read-only");
-        const std::string path = SettingsPath(folder);
-        WriteBytes(path, "old");
-        ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
-        ExpectFailedSave(folder, ERROR_ACCESS_DENIED, path, "read-only file");
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        const std::string earlier = SavedByAnEarlierRun(folder);
+        ProgramRun run(folder);
+        ChangeSettings(run);
+        ASSERT_TRUE(SetFileAttributesA(run.path.c_str(), FILE_ATTRIBUTE_READONLY));
+        ExpectFailedSave(run, Win32Error(denied), "Cannot save " + run.path + ": " + SystemErrorText(denied),
+                         "read-only file");
+        SetFileAttributesA(run.path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        EXPECT_EQ(ReadBytes(run.path), earlier);
     }
     {
         // The temporary file cannot be made where the folder is missing.
-        const std::string folder = NewFolder("gone") + "no such folder\\";
-        ExpectFailedSave(folder, ERROR_PATH_NOT_FOUND, SettingsPath(folder) + ".tmp", "missing folder");
+        ProgramRun run(NewFolder("gone") + "no such folder\\");
+        ChangeSettings(run);
+        const DWORD missing = ERROR_PATH_NOT_FOUND;
+        ExpectFailedSave(run, Win32Error(missing),
+                         "Cannot save " + run.path + ": cannot write the temporary file " + run.path + ".tmp: " +
+                             SystemErrorText(missing),
+                         "missing folder");
+        EXPECT_FALSE(Exists(run.path));
     }
 }
 

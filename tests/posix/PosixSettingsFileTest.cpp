@@ -35,21 +35,36 @@ protected:
     bool Exists(const std::string& p) const { return ::access(p.c_str(), F_OK) == 0; }
 };
 
+// Two runs of the program through the disk: the first starts without a file
+// and saves (over a temporary file a killed save left), the second gets it
+// all back and takes the file in whole, so its save keeps no backup.
 TEST_F(PosixSettingsFileTest, SavesAndLoadsThroughTheDisk) {
     EXPECT_EQ(files.ReadWholeFile(path).Result, FileRead::Outcome::Missing);
     ::close(::open((path + ".tmp").c_str(), O_CREAT | O_WRONLY, 0644));  // left by a killed save
-    FakeProfileView view;
-    ProfileList profiles{view};
-    profiles.AddProfile(" Media ");
-    profiles.SetProfileKey(0, " ");
-    SaveSettings(files, folder, profiles, ApplicationTable{}, {8, false});
+    {
+        FakeProfileView view;
+        ProfileList profiles{view};
+        ApplicationTable table;
+        SettingsStore store(files, folder);
+        EXPECT_EQ(store.Load(profiles, table), RepeatSettings{});
+        profiles.AddProfile(" Media ");
+        profiles.SetProfileKey(0, " ");
+        store.SaveSettings(profiles, table, {8, false});
+    }
     EXPECT_FALSE(Exists(path + ".tmp"));
 
     FakeProfileView loadedView;
     ProfileList loaded{loadedView};
-    EXPECT_EQ(LoadSettings(files, folder, loaded), (RepeatSettings{8, false}));
+    ApplicationTable table;
+    SettingsStore store(files, folder);
+    const RepeatSettings repeat = store.Load(loaded, table);
+    EXPECT_EQ(repeat, (RepeatSettings{8, false}));
     EXPECT_EQ(loaded.FirstLayout()->Name, " Media ");
     EXPECT_EQ(loaded.FirstLayout()->Keys[0], " ");
+    store.SaveSettings(loaded, table, repeat);
+    std::vector<std::string> names = files.FileNames(folder);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "remote.ini"}));
 }
 
 TEST_F(PosixSettingsFileTest, FailuresKeepTheOldFileAndLeaveNoTemporary) {

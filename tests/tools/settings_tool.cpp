@@ -1,10 +1,16 @@
 // Saves and checks remote.ini for the tests of failed and interrupted saves,
-// with the same file port the program uses on this platform.
+// with the same file port and the same store the program uses on this
+// platform. A save is one run of the program: a store loads remote.ini, as at
+// start, and the close saves variant A or B through it. So a file an earlier
+// run wrote is taken in whole and replaced without a backup, while any other
+// file (a damaged one, one edited by hand) is kept as a backup first.
 //
-//   settings_tool save FOLDER PROFILES A|B   one save of variant A or B;
-//                                            exit 3 when it fails (the error on
-//                                            stderr), 4 if memory changed too
-//   settings_tool loop FOLDER PROFILES       saves A, B, A, B ... until killed
+//   settings_tool save FOLDER PROFILES A|B   one run saving variant A or B;
+//                                            exit 3 when the save fails (the
+//                                            error on stderr), 4 if memory
+//                                            changed too
+//   settings_tool loop FOLDER PROFILES       prints "saving" once, then runs
+//                                            saving A, B, A, B ... until killed
 //   settings_tool check FOLDER PROFILES      prints A or B when remote.ini is
 //                                            exactly that variant, else exit 1
 //
@@ -53,11 +59,20 @@ struct Variant {
     std::string Text() const { return SettingsFileText(profiles, table, repeat); }
 };
 
+// One run: the start loads remote.ini, the user makes the settings those of
+// the variant, and the close saves them.
 int Save(PlatformSettingsFile& files, const std::string& folder, int count, char name) {
+    NullProfileView view;
+    ProfileList started{view};
+    ApplicationTable startedTable;
+    SettingsStore store(files, folder);
+    store.Load(started, startedTable);
+    if (store.LoadProblem()) std::fprintf(stderr, "at start: %s\n", store.LoadProblem()->c_str());
+
     Variant variant(name, count);
     const std::string before = variant.Text();
     try {
-        SaveSettings(files, folder, variant.profiles, variant.table, variant.repeat);
+        store.SaveSettings(variant.profiles, variant.table, variant.repeat);
         return 0;
     } catch (const std::system_error& error) {
         std::fprintf(stderr, "error %d: %s\n", error.code().value(), error.what());
@@ -79,6 +94,10 @@ int main(int argc, char** argv) {
 
     if (command == "save" && argc == 5) return Save(files, folder, count, argv[4][0]);
     if (command == "loop") {
+        // Tells the script that the process is up, so that it kills the runs
+        // themselves, not the start of the process.
+        std::printf("saving\n");
+        std::fflush(stdout);
         for (;;) {
             if (Save(files, folder, count, 'A') != 0 || Save(files, folder, count, 'B') != 0) return 3;
         }

@@ -178,29 +178,54 @@ TEST_F(DispatchTest, EmptyListNeverFollowsAndAlwaysFallsBackToTheTable) {
     EXPECT_EQ(desktop.Launches, (Launches{{"app.exe", ""}, {"D:app.exe", "D:"}}));
 }
 
-TEST_F(DispatchTest, CodeOfNoButtonStillFollows) {
+// Each interface maps by its own codes, and every code, one of no button too,
+// first follows the window in front: with a profile in front the button's
+// sequence is typed, in another window its program is launched.
+TEST_F(DispatchTest, EachInterfaceMapsByItsOwnCodesAfterTheFollow) {
+    struct Case {
+        ReceiverInterface mode;
+        std::uint8_t code;
+        const char* inFront;    // typed with Player in front
+        const char* elsewhere;  // typed or launched with another window in front
+    };
+    const Case cases[] = {
+        {ReceiverInterface::ReadyFlag, PowerReady, "p", "[C:\\Tools\\power.exe]"},
+        {ReceiverInterface::Plain, 0x48, "p", "[C:\\Tools\\power.exe]"},
+        {ReceiverInterface::ReadyFlag, 0x94, "l", "[C:\\Tools\\left.exe]"},
+        {ReceiverInterface::Plain, 0x00, "l", "[C:\\Tools\\left.exe]"},  // code 0 is "<", not an empty reading
+        {ReceiverInterface::ReadyFlag, BlankReady, "b", "[C:\\Tools\\blank.exe]"},
+        {ReceiverInterface::Plain, BlankReady, "", ""},  // Blank has no plain code: its code names nothing there
+        {ReceiverInterface::ReadyFlag, 0xA0, "", ""},    // no button has 0xA0
+        {ReceiverInterface::Plain, 0x01, "", ""},
+    };
+    constexpr std::uint8_t Less = 25, Blank = 24;
     AddProfiles({"Player"});
-    profiles.SetProfileKey(Power, "x");
-    applications.SetProgramPath(Power, "app.exe");
-    profiles.FollowCaption("nothing");
-    dispatch.DispatchCode(0xA0, ReceiverInterface::ReadyFlag);  // no button has 0xA0
-    desktop.Caption = "Music Player";
-    dispatch.DispatchCode(0xA0, ReceiverInterface::ReadyFlag);
-    EXPECT_EQ(profiles.CurrentLayout()->Name, "Player");
-    EXPECT_TRUE(keyboard.Events.empty());
-    EXPECT_TRUE(desktop.Launches.empty());
-    // Blank has no plain code: in the plain interface its code names nothing.
-    dispatch.DispatchCode(BlankReady, ReceiverInterface::Plain);
-    EXPECT_TRUE(keyboard.Events.empty());
-}
+    profiles.SetProfileKey(Power, "p");
+    profiles.SetProfileKey(Less, "l");
+    profiles.SetProfileKey(Blank, "b");
+    applications.SetProgramPath(Power, "C:\\Tools\\power.exe");
+    applications.SetProgramPath(Less, "C:\\Tools\\left.exe");
+    applications.SetProgramPath(Blank, "C:\\Tools\\blank.exe");
+    for (const Case& c : cases) {
+        const std::string trace = std::to_string(c.code) + (c.mode == ReceiverInterface::Plain ? " plain" : " ready-flag");
+        profiles.FollowCaption("nothing");  // none current, as after a press elsewhere
+        dispatch.LastCaption = "nothing";
+        keyboard.Events.clear();
+        desktop.Launches.clear();
 
-TEST_F(DispatchTest, PlainInterfaceMapsByThePlainCodes) {
-    applications.SetProgramPath(Power, "power.exe");
-    applications.SetProgramPath(25, "left.exe");
-    desktop.Caption = "x";
-    dispatch.DispatchCode(0x48, ReceiverInterface::Plain);
-    dispatch.DispatchCode(0x00, ReceiverInterface::Plain);
-    EXPECT_EQ(desktop.Launches, (Launches{{"power.exe", ""}, {"left.exe", ""}}));
+        desktop.Caption = "Music Player";
+        dispatch.DispatchCode(c.code, c.mode);
+        ASSERT_NE(profiles.CurrentLayout(), nullptr) << trace;
+        EXPECT_EQ(profiles.CurrentLayout()->Name, "Player") << trace;
+        EXPECT_EQ(Typed(), c.inFront) << trace;
+
+        keyboard.Events.clear();
+        desktop.Caption = "Calculator";
+        dispatch.DispatchCode(c.code, c.mode);
+        EXPECT_EQ(profiles.CurrentLayout(), nullptr) << trace;
+        EXPECT_EQ(Typed(), c.elsewhere) << trace;
+        for (const auto& [file, directory] : desktop.Launches) EXPECT_EQ(directory, "C:\\Tools\\") << trace;
+    }
 }
 
 TEST_F(DispatchTest, CaptionsAgreeingInTheirFirst79CharactersAreOneCaption) {

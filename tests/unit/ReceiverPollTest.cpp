@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "remote/ReceiverPoll.h"
@@ -28,21 +30,6 @@ protected:
     void BindReadyFlag() {
         ASSERT_STREQ(poll.BindReceiver(), "Telvo Remote");
         library.Calls.clear();
-    }
-    void BindPlain() {
-        library.Exports = {false, true, false, false};
-        ASSERT_STREQ(poll.BindReceiver(), "AVerMedia remote control");
-        library.Calls.clear();
-    }
-    // Runs ticks and returns the 1-based numbers of those that accepted a code.
-    std::vector<int> TicksAccepting(int ticks, bool disableRepeat) {
-        std::vector<int> result;
-        for (int tick = 1; tick <= ticks; ++tick) {
-            const std::size_t before = accepted.size();
-            poll.Button1Click(disableRepeat);
-            if (accepted.size() != before) result.push_back(tick);
-        }
-        return result;
     }
 };
 
@@ -162,52 +149,80 @@ TEST_F(PollTest, RepeatFilterTransitions) {
     }
 }
 
-TEST_F(PollTest, HeldButtonRepeatsAfterThreeTicks) {
-    BindReadyFlag();
-    library.Readings.assign(10, {1, 0xE3});
-    EXPECT_EQ(TicksAccepting(10, false), (std::vector<int>{1, 5, 6, 7, 8, 9, 10}));
-    for (const Accepted& a : accepted) EXPECT_EQ(a, (Accepted{0xA3, ReceiverInterface::ReadyFlag}));
-}
+// Readings tick by tick through both interfaces: which ticks accept a code,
+// the codes the dispatch gets, and the state the poll is left in.
+TEST(PollSequences, TicksThatAcceptACode) {
+    // A ready-flag tick with no code waiting.
+    constexpr std::int32_t NoCode = INT32_MIN;
+    // The reading of each tick, runs of (value, ticks).
+    using Runs = std::vector<std::pair<std::int32_t, int>>;
+    struct Case {
+        const char* name;
+        ReceiverInterface mode;
+        bool disableRepeat;
+        Runs readings;
+        std::vector<int> accepting;  // 1-based tick numbers
+        std::vector<std::uint8_t> codes;
+        std::uint8_t lastCode, repeatCounter;
+    };
+    const Case cases[] = {
+        // A held button gives a press, pauses for three ticks, then repeats
+        // at every tick.
+        {"held button", ReceiverInterface::ReadyFlag, false, {{0xE3, 10}}, {1, 5, 6, 7, 8, 9, 10},
+         std::vector<std::uint8_t>(7, 0xA3), 0xA3, 3},
+        // Disable key-repeat: one press per hold. The switch ends the tick
+        // before the filter, so the counter never moves.
+        {"held button, repeat disabled", ReceiverInterface::ReadyFlag, true, {{0xE3, 10}}, {1}, {0xA3}, 0xA3, 0},
+        // After an idle tick the same button counts again.
+        {"held, let go, held again, repeat disabled", ReceiverInterface::ReadyFlag, true,
+         {{0xE3, 10}, {NoCode, 1}, {0xE3, 2}}, {1, 12}, {0xA3, 0xA3}, 0xA3, 0},
+        // A second button held after the delay repeats at once.
+        {"second button after the delay", ReceiverInterface::ReadyFlag, false, {{0xA3, 5}, {0x98, 3}},
+         {1, 5, 6, 7, 8}, {0xA3, 0xA3, 0x98, 0x98, 0x98}, 0x98, 3},
+        // Plain: a first 0 equals the starting LastCode and is dropped; a held
+        // value counts once; alternating values count on every tick; the
+        // delay plays no part.
+        {"plain", ReceiverInterface::Plain, false,
+         {{0, 1}, {0x58, 3}, {0x78, 1}, {0x58, 1}, {0x78, 1}, {0x00, 2}}, {2, 5, 6, 7, 8},
+         {0x58, 0x78, 0x58, 0x78, 0x00}, 0x00, 0},
+        // Neither does DisableRepeat.
+        {"plain, repeat disabled", ReceiverInterface::Plain, true, {{0x58, 2}}, {1}, {0x58}, 0x58, 0},
+        // The value is compared whole but kept as its low byte.
+        {"plain value above 255", ReceiverInterface::Plain, false, {{0x108, 2}}, {1, 2}, {0x08, 0x08}, 0x08, 0},
+    };
+    for (const Case& c : cases) {
+        FakeReceiverLibrary library;
+        if (c.mode == ReceiverInterface::Plain) library.Exports = {false, true, false, false};
+        std::vector<Accepted> accepted;
+        ReceiverPoll poll(library, [&](std::uint8_t code, ReceiverInterface mode) { accepted.push_back({code, mode}); });
+        poll.BindReceiver();
+        ASSERT_EQ(poll.ReceiverMode, c.mode) << c.name;
+        library.Calls.clear();
 
-TEST_F(PollTest, DisableRepeatGivesOnePressPerHold) {
-    BindReadyFlag();
-    library.Readings.assign(10, {1, 0xE3});
-    EXPECT_EQ(TicksAccepting(10, true), (std::vector<int>{1}));
-    // The switch ends the tick before the filter: the counter never moves.
-    EXPECT_EQ(poll.RepeatCounter, 0);
-    // After an idle tick the same button counts again.
-    library.Readings = {{0, 0}, {1, 0xE3}, {1, 0xE3}};
-    EXPECT_EQ(TicksAccepting(3, true), (std::vector<int>{2}));
-}
-
-TEST_F(PollTest, SecondButtonHeldAfterDelayRepeatsAtOnce) {
-    BindReadyFlag();
-    library.Readings.assign(5, {1, 0xA3});
-    library.Readings.insert(library.Readings.end(), 3, {1, 0x98});
-    EXPECT_EQ(TicksAccepting(8, false), (std::vector<int>{1, 5, 6, 7, 8}));
-    EXPECT_EQ(accepted.back(), (Accepted{0x98, ReceiverInterface::ReadyFlag}));
-}
-
-TEST_F(PollTest, PlainInterface) {
-    BindPlain();
-    // A first 0 equals the starting LastCode and is dropped; a held value counts
-    // once; alternating values count on every tick; DisableRepeat plays no part.
-    library.Values = {0, 0x58, 0x58, 0x58, 0x78, 0x58, 0x78, 0x00, 0x00};
-    EXPECT_EQ(TicksAccepting(9, false), (std::vector<int>{2, 5, 6, 7, 8}));
-    EXPECT_EQ(library.Calls, Calls(9, "Get"));  // no ready check, no flag calls
-    EXPECT_EQ(accepted.back(), (Accepted{0x00, ReceiverInterface::Plain}));
-    EXPECT_EQ(poll.RepeatCounter, 0);
-
-    library.Values = {0x58, 0x58};
-    EXPECT_EQ(TicksAccepting(2, true), (std::vector<int>{1}));
-}
-
-TEST_F(PollTest, PlainValueComparedWholeButStoredAsLowByte) {
-    BindPlain();
-    library.Values = {0x108, 0x108};
-    EXPECT_EQ(TicksAccepting(2, false), (std::vector<int>{1, 2}));
-    EXPECT_EQ(poll.LastCode, 0x08);
-    EXPECT_EQ(accepted.front(), (Accepted{0x08, ReceiverInterface::Plain}));
+        int ticks = 0;
+        for (const auto& [value, count] : c.readings) {
+            for (int n = 0; n < count; ++n) {
+                if (c.mode == ReceiverInterface::Plain) library.Values.push_back(value);
+                else library.Readings.push_back(value == NoCode ? FakeReceiverLibrary::Reading{0, 0}
+                                                                : FakeReceiverLibrary::Reading{1, value});
+            }
+            ticks += count;
+        }
+        std::vector<int> accepting;
+        for (int tick = 1; tick <= ticks; ++tick) {
+            const std::size_t before = accepted.size();
+            poll.Button1Click(c.disableRepeat);
+            if (accepted.size() != before) accepting.push_back(tick);
+        }
+        EXPECT_EQ(accepting, c.accepting) << c.name;
+        std::vector<Accepted> codes;
+        for (const std::uint8_t code : c.codes) codes.push_back({code, c.mode});
+        EXPECT_EQ(accepted, codes) << c.name;
+        EXPECT_EQ(poll.LastCode, c.lastCode) << c.name;
+        EXPECT_EQ(poll.RepeatCounter, c.repeatCounter) << c.name;
+        // The plain interface is read with no ready check and no flag calls.
+        if (c.mode == ReceiverInterface::Plain) EXPECT_EQ(library.Calls, Calls(ticks, "Get")) << c.name;
+    }
 }
 
 TEST_F(PollTest, NestedTickDuringDispatch) {

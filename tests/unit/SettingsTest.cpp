@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -35,28 +37,30 @@ std::string JoinCrLf(const Lines& lines) {
     return text;
 }
 
-struct Loaded {
+// One run of the program: a store that loads remote.ini at start into the
+// lists it fills, and Save, the close. Tests see what the program does.
+struct ProgramRun {
+    FakeSettingsFile ownFiles;  // for a run on a remote.ini of its own
     FakeProfileView view;
     ProfileList profiles{view};
     ApplicationTable table;
+    SettingsStore store;
     RepeatSettings repeat;
 
-    explicit Loaded(FakeSettingsFile& files) {
-        repeat = LoadSettings(files, Folder, profiles);
-        LoadApplicationTable(files, Folder, table);
+    explicit ProgramRun(FakeSettingsFile& files) : store(files, Folder) { repeat = store.Load(profiles, table); }
+    // A run that starts with remote.ini holding text.
+    explicit ProgramRun(const std::string& text) : store(ownFiles, Folder) {
+        ownFiles.Files[Path] = text;
+        repeat = store.Load(profiles, table);
     }
+    void Save() { store.SaveSettings(profiles, table, repeat); }
     Lines Names() const {
         Lines names;
         for (const tKeyLayout* p = profiles.FirstLayout(); p; p = p->Next.get()) names.push_back(p->Name);
         return names;
     }
+    std::string Text() const { return SettingsFileText(profiles, table, repeat); }
 };
-
-Loaded LoadText(const std::string& text) {
-    FakeSettingsFile files;
-    files.Files[Path] = text;
-    return Loaded(files);
-}
 
 TEST(Settings, PathIsTheFolderPlusTheFileName) {
     EXPECT_EQ(SettingsPath(Folder), Path);
@@ -64,33 +68,35 @@ TEST(Settings, PathIsTheFolderPlusTheFileName) {
 
 TEST(Settings, WithoutAFileEverythingHasItsDefault) {
     FakeSettingsFile files;
-    Loaded loaded(files);
-    EXPECT_EQ(loaded.repeat, (RepeatSettings{5, false}));
-    EXPECT_EQ(loaded.profiles.FirstLayout(), nullptr);
-    EXPECT_EQ(loaded.profiles.CurrentLayout(), nullptr);
-    EXPECT_TRUE(loaded.view.Calls.empty());  // no entry selected, column 1 untouched
-    EXPECT_FALSE(loaded.table.LaunchWhileProfile);
-    for (int b = 0; b < ButtonCount; ++b) EXPECT_EQ(loaded.table.ProgramPath(static_cast<ButtonIndex>(b)), "");
+    ProgramRun run(files);
+    EXPECT_EQ(run.repeat, (RepeatSettings{5, false}));
+    EXPECT_EQ(run.store.LoadProblem(), std::nullopt);
+    EXPECT_EQ(run.profiles.FirstLayout(), nullptr);
+    EXPECT_EQ(run.profiles.CurrentLayout(), nullptr);
+    EXPECT_TRUE(run.view.Calls.empty());  // no entry selected, column 1 untouched
+    EXPECT_FALSE(run.table.LaunchWhileProfile);
+    for (int b = 0; b < ButtonCount; ++b) EXPECT_EQ(run.table.ProgramPath(static_cast<ButtonIndex>(b)), "");
 
-    // The first save writes 43 lines.
-    SaveSettings(files, Folder, loaded.profiles, loaded.table, loaded.repeat);
+    // The first close writes 43 lines, and nothing else.
+    run.Save();
     Lines expected = {"[Common]", "Programs=0", "DisableRepeat=0", "RepeatCount=5", "", "[Applications]", "EPAR=0"};
     for (int b = 0; b < ButtonCount; ++b) expected.push_back(std::to_string(b) + "=");
     expected.push_back("");
-    EXPECT_EQ(files.Files[Path], JoinCrLf(expected));
+    EXPECT_EQ(files.Files, (std::map<std::string, std::string>{{Path, JoinCrLf(expected)}}));
 }
 
 TEST(Settings, SavedFileIsExactlyTheDocumentedOne) {
-    FakeProfileView view;
-    ProfileList profiles{view};
-    ApplicationTable table;
-    table.SetProgramPath(2, "C:\\Apps\\player.exe");
-    profiles.AddProfile("Media");
-    profiles.SetProfileKey(3, "1");
-    profiles.SetProfileKey(29, "_PGUP_");
-    profiles.AddProfile("Editor");
-    profiles.SetProfileKey(0, "a=b");
-    table.LaunchWhileProfile = true;
+    FakeSettingsFile files;
+    ProgramRun run(files);
+    run.table.SetProgramPath(2, "C:\\Apps\\player.exe");
+    run.profiles.AddProfile("Media");
+    run.profiles.SetProfileKey(3, "1");
+    run.profiles.SetProfileKey(29, "_PGUP_");
+    run.profiles.AddProfile("Editor");
+    run.profiles.SetProfileKey(0, "a=b");
+    run.table.LaunchWhileProfile = true;
+    run.repeat = {12, true};
+    run.Save();
 
     Lines expected = {"[Common]", "Programs=2", "DisableRepeat=1", "RepeatCount=12", "", "[Applications]", "EPAR=1"};
     for (int b = 0; b < ButtonCount; ++b) expected.push_back(std::to_string(b) + "=" + (b == 2 ? "C:\\Apps\\player.exe" : ""));
@@ -103,19 +109,21 @@ TEST(Settings, SavedFileIsExactlyTheDocumentedOne) {
     for (int b = 1; b < ButtonCount; ++b) expected.push_back(std::to_string(b) + "=");
     expected.push_back("");
 
-    const std::string text = SettingsFileText(profiles, table, {12, true});
+    const std::string& text = files.Files[Path];
     EXPECT_EQ(text, JoinCrLf(expected));
+    EXPECT_EQ(text, run.Text());
     EXPECT_EQ(SplitCrLf(text).size(), 43u + 38u * 2u);
     EXPECT_EQ(text.substr(text.size() - 4), "\r\n\r\n");
 }
 
 TEST(Settings, SectionsAreNumberedInListOrderAfterDeletes) {
-    FakeProfileView view;
-    ProfileList profiles{view};
-    for (const char* name : {"P0", "P1", "P2", "P3", "P4"}) profiles.AddProfile(name);
-    profiles.DeleteProfile(1);
-    profiles.DeleteProfile(2);  // P3
-    const Lines lines = SplitCrLf(SettingsFileText(profiles, ApplicationTable{}, {}));
+    FakeSettingsFile files;
+    ProgramRun run(files);
+    for (const char* name : {"P0", "P1", "P2", "P3", "P4"}) run.profiles.AddProfile(name);
+    run.profiles.DeleteProfile(1);
+    run.profiles.DeleteProfile(2);  // P3
+    run.Save();
+    const Lines lines = SplitCrLf(files.Files[Path]);
     ASSERT_EQ(lines.size(), 43u + 38u * 3u);
     EXPECT_EQ(lines[1], "Programs=3");
     const char* sections[][2] = {{"[Prog0]", "Progname=P0"}, {"[Prog1]", "Progname=P2"}, {"[Prog2]", "Progname=P4"}};
@@ -125,32 +133,39 @@ TEST(Settings, SectionsAreNumberedInListOrderAfterDeletes) {
     }
 }
 
+// Runs in turn, each starting with what the one before saved and closing with
+// other repeat settings: every run gets everything back, and takes the file
+// in whole (replaced without a backup), whatever the values hold.
 TEST(Settings, SaveAndLoadGiveBackEverything) {
     FakeSettingsFile files;
-    FakeProfileView view;
-    ProfileList profiles{view};
-    ApplicationTable table;
+    ProgramRun first(files);
     const std::string long1500(1500, 'L');
     const Lines names = {"Media", "", "  padded  ", "\"quoted\"", "Media", "a=b", "[Prog9]", ";x", "\xE4\xFC"};
     const Lines values = {" ", "  lead", "trail\t", "'q'", "\"\"", "x=y=z", "_ALTDN_a_ALTUP_", "; not a comment", long1500,
                           "=", "[Common]", "\x1a", "\xFF\xFE"};
+    std::vector<KeySequences> keys;
     for (std::size_t n = 0; n < names.size(); ++n) {
-        profiles.AddProfile(names[n]);
+        first.profiles.AddProfile(names[n]);
         for (int b = 0; b < ButtonCount; ++b)
-            profiles.SetProfileKey(static_cast<ButtonIndex>(b), (b + n) % 3 ? "" : values[(b + n) % values.size()]);
+            first.profiles.SetProfileKey(static_cast<ButtonIndex>(b), (b + n) % 3 ? "" : values[(b + n) % values.size()]);
+        keys.push_back(first.profiles.CurrentLayout()->Keys);
     }
     for (int b = 0; b < ButtonCount; ++b)
-        table.SetProgramPath(static_cast<ButtonIndex>(b), b % 2 ? values[b % values.size()] : "C:\\p\\" + std::to_string(b) + ".exe -x");
-    table.LaunchWhileProfile = true;
+        first.table.SetProgramPath(static_cast<ButtonIndex>(b),
+                                   b % 2 ? values[b % values.size()] : "C:\\p\\" + std::to_string(b) + ".exe -x");
+    first.table.LaunchWhileProfile = true;
+    const ApplicationTable table = first.table;
 
-    for (const RepeatSettings repeat : {RepeatSettings{1, true}, RepeatSettings{20, false}, RepeatSettings{7, true}}) {
-        SaveSettings(files, Folder, profiles, table, repeat);
-        Loaded loaded(files);
-        EXPECT_EQ(loaded.repeat, repeat);
+    const RepeatSettings repeats[] = {{1, true}, {20, false}, {7, true}};
+    first.repeat = repeats[0];
+    first.Save();
+    for (std::size_t k = 0; k < std::size(repeats); ++k) {
+        ProgramRun loaded(files);
+        EXPECT_EQ(loaded.repeat, repeats[k]);
         EXPECT_EQ(loaded.Names(), names);
-        const tKeyLayout* back = loaded.profiles.FirstLayout();
-        for (const tKeyLayout* p = profiles.FirstLayout(); p && back; p = p->Next.get(), back = back->Next.get())
-            EXPECT_EQ(back->Keys, p->Keys) << p->Name;
+        std::size_t n = 0;
+        for (const tKeyLayout* p = loaded.profiles.FirstLayout(); p && n < keys.size(); p = p->Next.get(), ++n)
+            EXPECT_EQ(p->Keys, keys[n]) << p->Name;
         for (int b = 0; b < ButtonCount; ++b)
             EXPECT_EQ(loaded.table.ProgramPath(static_cast<ButtonIndex>(b)), table.ProgramPath(static_cast<ButtonIndex>(b)));
         EXPECT_TRUE(loaded.table.LaunchWhileProfile);
@@ -158,23 +173,29 @@ TEST(Settings, SaveAndLoadGiveBackEverything) {
         EXPECT_EQ(loaded.profiles.CurrentLayout(), loaded.profiles.FirstLayout());
         EXPECT_EQ(loaded.view.Entries, names);
         EXPECT_EQ(loaded.view.Selected, 0);
-        EXPECT_EQ(loaded.view.Column, profiles.FirstLayout()->Keys);
+        EXPECT_EQ(loaded.view.Column, keys[0]);
+
+        if (k + 1 < std::size(repeats)) {
+            loaded.repeat = repeats[k + 1];
+            loaded.Save();
+            EXPECT_EQ(files.Files.size(), 1u) << "a backup of the program's own file";
+        }
     }
 }
 
 TEST(Settings, ALineBreakEndsAValueWithoutBreakingTheFile) {
     FakeSettingsFile files;
-    FakeProfileView view;
-    ProfileList profiles{view};
-    profiles.AddProfile("two\r\nlines");
-    profiles.SetProfileKey(0, "a\nProgname=injected");
-    profiles.SetProfileKey(1, "b\r[Common]");
-    ApplicationTable table;
-    table.SetProgramPath(0, "c\n[Prog0]");
-    SaveSettings(files, Folder, profiles, table, {});
+    {
+        ProgramRun run(files);
+        run.profiles.AddProfile("two\r\nlines");
+        run.profiles.SetProfileKey(0, "a\nProgname=injected");
+        run.profiles.SetProfileKey(1, "b\r[Common]");
+        run.table.SetProgramPath(0, "c\n[Prog0]");
+        run.Save();
+    }
     EXPECT_EQ(SplitCrLf(files.Files[Path]).size(), 43u + 38u);
 
-    Loaded loaded(files);
+    const ProgramRun loaded(files);
     EXPECT_EQ(loaded.Names(), Lines{"two"});
     EXPECT_EQ(loaded.profiles.FirstLayout()->Keys[0], "a");
     EXPECT_EQ(loaded.profiles.FirstLayout()->Keys[1], "b");
@@ -197,26 +218,21 @@ TEST(Settings, TextThatWouldReadAsUtf8IsWrittenMarked) {
     };
     for (const Case& c : cases) {
         FakeSettingsFile files;
-        FakeProfileView view;
-        ProfileList profiles{view};
-        profiles.AddProfile(c.name);
-        profiles.SetProfileKey(1, c.name);
-        SaveSettings(files, Folder, profiles, ApplicationTable{}, {});
-        const std::string& bytes = files.Files[Path];
+        ProgramRun run(files);
+        run.profiles.AddProfile(c.name);
+        run.profiles.SetProfileKey(1, c.name);
+        run.Save();
+        const std::string bytes = files.Files[Path];
         EXPECT_EQ(bytes.rfind("\xEF\xBB\xBF[Common]\r\n", 0) == 0, c.marked) << c.name;
-        EXPECT_EQ(bytes == SettingsFileText(profiles, ApplicationTable{}, {}), !c.marked) << c.name;
-        Loaded loaded(files);
+        EXPECT_EQ(bytes == run.Text(), !c.marked) << c.name;
+
+        ProgramRun loaded(files);
         EXPECT_EQ(loaded.Names(), Lines{c.name});
         EXPECT_EQ(loaded.profiles.FirstLayout()->Keys[1], c.name);
-
-        // The store takes such a file in whole: no backup before it is replaced.
-        FakeProfileView storeView;
-        ProfileList storeProfiles{storeView};
-        ApplicationTable table;
-        SettingsStore store(files, Folder);
-        const RepeatSettings repeat = store.Load(storeProfiles, table);
-        storeProfiles.AddProfile("more");
-        store.SaveSettings(storeProfiles, table, repeat);
+        // The next run takes such a file in whole: no backup before it is
+        // replaced.
+        loaded.profiles.AddProfile("more");
+        loaded.Save();
         EXPECT_EQ(files.Files.size(), 1u) << c.name;
     }
 }
@@ -240,13 +256,17 @@ TEST(Settings, RepeatSettingsFromTheFile) {
         {"DisableRepeat=1\r\nRepeatCount=3", {3, true}},
     };
     for (const Case& c : cases) {
-        const Loaded loaded = LoadText(std::string("[Common]\r\n") + c.lines + "\r\n");
+        const ProgramRun loaded(std::string("[Common]\r\n") + c.lines + "\r\n");
         EXPECT_EQ(loaded.repeat, c.repeat) << c.lines;
     }
 }
 
 TEST(Settings, ProfileCountFromTheFile) {
-    const std::string sections = "[Prog0]\r\nProgname=A\r\n[Prog1]\r\nProgname=B\r\n";
+    const std::string sections = "[Prog0]\r\nProgname=A\r\n[Prog1]\r\nProgname=B\r\n[Prog65534]\r\nProgname=Last\r\n";
+    Lines largest(65535, "");  // -1: the most remote.ini can count
+    largest[0] = "A";
+    largest[1] = "B";
+    largest.back() = "Last";
     struct Case {
         const char* programs;
         Lines names;
@@ -261,22 +281,18 @@ TEST(Settings, ProfileCountFromTheFile) {
         {"65537", {"A"}},  // the lower 16 bits
         {"65536", {}},
         {"3", {"A", "B", ""}},  // a missing section below the count still yields a profile
+        {"-1", largest},
     };
     for (const Case& c : cases) {
-        const Loaded loaded = LoadText(std::string("[Common]\r\nPrograms=") + c.programs + "\r\n" + sections);
+        const ProgramRun loaded(std::string("[Common]\r\nPrograms=") + c.programs + "\r\n" + sections);
         EXPECT_EQ(loaded.Names(), c.names) << c.programs;
+        EXPECT_EQ(loaded.view.Entries, c.names) << c.programs;
         EXPECT_EQ(loaded.profiles.CurrentLayout(), loaded.profiles.FirstLayout()) << c.programs;
     }
 }
 
-TEST(Settings, MinusOneReadsTheLargestCount) {
-    const Loaded loaded = LoadText("[Common]\r\nPrograms=-1\r\n[Prog65534]\r\nProgname=Last\r\n");
-    EXPECT_EQ(loaded.profiles.ProfileCount(), 65535);
-    EXPECT_EQ(loaded.view.Entries.back(), "Last");
-}
-
 TEST(Settings, ProfilesComeInSectionNumberOrderWithEmptyDefaults) {
-    const Loaded loaded = LoadText(
+    const ProgramRun loaded(
         "[Prog1]\r\nProgname=Second\r\n0=s0\r\n"
         "[Common]\r\nPrograms=3\r\n"
         "[Prog0]\r\n0=f0\r\n34=f34\r\n"  // no Progname: the empty text
@@ -298,38 +314,42 @@ TEST(Settings, ProfilesComeInSectionNumberOrderWithEmptyDefaults) {
     EXPECT_EQ(loaded.view.Calls[4], "Show");
 }
 
+// The file an earlier run wrote, replaced by a save that fails (a full disk):
+// the error names the file, and neither the file nor memory changes.
 TEST(Settings, AFailedSaveThrowsAndChangesNothing) {
     FakeSettingsFile files;
-    files.Files[Path] = "[Common]\r\nPrograms=0\r\n";
-    FakeProfileView view;
-    ProfileList profiles{view};
-    profiles.AddProfile("Media");
-    profiles.SetProfileKey(7, "x");
-    ApplicationTable table;
-    table.SetProgramPath(1, "a.exe");
+    ProgramRun(files).Save();
+    const std::string before = files.Files[Path];
+    ProgramRun run(files);
+    run.profiles.AddProfile("Media");
+    run.profiles.SetProfileKey(7, "x");
+    run.table.SetProgramPath(1, "a.exe");
+    run.repeat = {9, true};
     files.FailReplaceWith = std::make_error_code(std::errc::no_space_on_device);
     try {
-        SaveSettings(files, Folder, profiles, table, {9, true});
+        run.Save();
         FAIL() << "no error";
     } catch (const std::system_error& error) {
         EXPECT_EQ(error.code(), std::errc::no_space_on_device);
         EXPECT_NE(std::string(error.what()).find(Path), std::string::npos) << error.what();
     }
-    EXPECT_EQ(files.Files[Path], "[Common]\r\nPrograms=0\r\n");
-    EXPECT_EQ(profiles.CurrentLayout()->Name, "Media");
-    EXPECT_EQ(profiles.CurrentLayout()->Keys[7], "x");
-    EXPECT_EQ(table.ProgramPath(1), "a.exe");
+    EXPECT_EQ(files.Files, (std::map<std::string, std::string>{{Path, before}}));
+    EXPECT_EQ(run.profiles.CurrentLayout()->Name, "Media");
+    EXPECT_EQ(run.profiles.CurrentLayout()->Keys[7], "x");
+    EXPECT_EQ(run.table.ProgramPath(1), "a.exe");
+    EXPECT_EQ(run.repeat, (RepeatSettings{9, true}));
 
     files.FailReplaceWith = {};
-    SaveSettings(files, Folder, profiles, table, {9, true});  // the next try succeeds
-    EXPECT_EQ(LoadText(files.Files[Path]).Names(), Lines{"Media"});
+    run.Save();  // the next try succeeds
+    EXPECT_EQ(ProgramRun(files).Names(), Lines{"Media"});
+    EXPECT_EQ(files.Files.size(), 1u);
 }
 
 TEST(Settings, EachLoadReadsTheFileOnce) {
     FakeSettingsFile files;
     files.Files[Path] = "[Common]\r\nPrograms=2\r\n";
-    Loaded loaded(files);
-    EXPECT_EQ(files.Reads, 2);  // LoadSettings, LoadApplicationTable
+    const ProgramRun loaded(files);
+    EXPECT_EQ(files.Reads, 1);  // the profile list, the table and the repeat settings from one reading
 }
 
 }  // namespace
@@ -380,24 +400,25 @@ protected:
     }
 };
 
-TEST_F(SettingsStoreTest, FileItWroteItselfIsReplacedWithoutBackup) {
-    files.Files[path] = WrittenFor(2);
-    Start();
-    EXPECT_EQ(store.LoadProblem(), std::nullopt);
-    profiles.AddProfile("New");
-    store.SaveSettings(profiles, table, repeat);
-    profiles.AddProfile("Newer");
-    store.SaveSettings(profiles, table, repeat);
-    EXPECT_TRUE(Backups().empty());
-    EXPECT_EQ(files.Files[path], Saved());
-}
-
-TEST_F(SettingsStoreTest, NoFileAtStartNeedsNoBackup) {
-    Start();
-    EXPECT_EQ(store.LoadProblem(), std::nullopt);
-    store.SaveSettings(profiles, table, repeat);
-    EXPECT_TRUE(Backups().empty());
-    EXPECT_EQ(files.Files[path], Saved());
+// No file at start, or the one the program wrote itself: the store knows
+// that it holds nothing but what memory holds, so every save of the run
+// replaces it without a backup, changed or not.
+TEST_F(SettingsStoreTest, NoFileOrItsOwnIsReplacedWithoutBackup) {
+    const std::optional<std::string> atStart[] = {std::nullopt, WrittenFor(2)};
+    for (const std::optional<std::string>& start : atStart) {
+        const std::string trace = start ? "its own file" : "no file";
+        files.Files.clear();
+        if (start) files.Files[path] = *start;
+        SettingsStore run(files, folder);
+        repeat = run.Load(profiles, table);
+        EXPECT_EQ(run.LoadProblem(), std::nullopt) << trace;
+        for (const char* added : {"", "New", "Newer"}) {
+            if (*added) profiles.AddProfile(added);
+            run.SaveSettings(profiles, table, repeat);
+            EXPECT_TRUE(Backups().empty()) << trace << ", added " << added;
+            EXPECT_EQ(files.Files[path], Saved()) << trace << ", added " << added;
+        }
+    }
 }
 
 TEST_F(SettingsStoreTest, DamagedFileIsKeptOnceBeforeTheFirstSave) {
@@ -492,7 +513,7 @@ TEST_F(SettingsStoreTest, BackupsAreNeverReplaced) {
         files.Unreadable.insert(path);  // held while the program starts
         const RepeatSettings runRepeat = runStore.Load(runProfiles, runTable);
         files.Unreadable.clear();
-        runProfiles.AddProfile("Run " + std::to_string(run));
+        runProfiles.AddProfile("ProgramRun " + std::to_string(run));
         runStore.SaveSettings(runProfiles, runTable, runRepeat);
         saved.push_back(files.Files[path]);
     }
