@@ -17,6 +17,7 @@ namespace {
 constexpr const char* CommonSection = "Common";
 constexpr const char* ApplicationsSection = "Applications";
 constexpr const char* ProfileSectionPrefix = "Prog";
+constexpr const char* LircSection = "Lirc";
 
 // The keys of the per-button values: the button index in decimal.
 const std::array<std::string, remote::ButtonCount>& ButtonKeys() {
@@ -87,12 +88,23 @@ void LoadApplicationTable(const ProfileFile& file, ApplicationTable& table) {
     table.LaunchWhileProfile = file.ReadYesNo(ApplicationsSection, "EPAR", false);
 }
 
+// Section Lirc.
+LircSettings LoadLircSettings(const ProfileFile& file) {
+    LircSettings lirc;
+    lirc.Server = file.ReadText(LircSection, "Server", "");
+    for (int b = 0; b < remote::ButtonCount; ++b) {
+        const std::string value = file.ReadText(LircSection, ButtonKeys()[b], "");
+        if (!value.empty()) lirc.Bindings.Set(static_cast<remote::ButtonIndex>(b), remote::ParseLircBinding(value));
+    }
+    return lirc;
+}
+
 }  // namespace
 
 std::string SettingsPath(const std::string& folder) { return folder + SettingsFileName; }
 
 std::string SettingsFileText(const ProfileList& profiles, const ApplicationTable& table,
-                             const RepeatSettings& repeat) {
+                             const RepeatSettings& repeat, const LircSettings& lirc) {
     std::size_t size = 600;
     for (int b = 0; b < remote::ButtonCount; ++b) size += table.ProgramPath(static_cast<remote::ButtonIndex>(b)).size();
     for (const tKeyLayout* p = profiles.FirstLayout(); p; p = p->Next.get()) {
@@ -122,6 +134,16 @@ std::string SettingsFileText(const ProfileList& profiles, const ApplicationTable
         AppendLine(out, "]");
         AppendValueLine(out, "Progname", p->Name);
         for (int b = 0; b < remote::ButtonCount; ++b) AppendValueLine(out, ButtonKeys()[b], p->Keys[b]);
+        AppendLine(out, "");
+    }
+
+    if (!lirc.Empty()) {
+        AppendLine(out, "[Lirc]");
+        AppendValueLine(out, "Server", lirc.Server);
+        for (int b = 0; b < remote::ButtonCount; ++b) {
+            if (const auto& binding = lirc.Bindings[static_cast<remote::ButtonIndex>(b)])
+                AppendValueLine(out, ButtonKeys()[b], remote::FormatLircBinding(*binding));
+        }
         AppendLine(out, "");
     }
     return out;
@@ -173,7 +195,8 @@ RepeatSettings SettingsStore::Load(ProfileList& profiles, ApplicationTable& tabl
     const ProfileFile file = AsProfileFile(files_, std::move(read));
     const RepeatSettings repeat = LoadSettings(file, profiles);
     LoadApplicationTable(file, table);
-    loadedText_ = SettingsFileText(profiles, table, repeat);
+    lirc_ = LoadLircSettings(file);
+    loadedText_ = SettingsFileText(profiles, table, repeat, lirc_);
     // Taken in whole: a save of what was loaded gives the file back byte for
     // byte, so replacing it loses nothing the program does not hold.
     if (startBytes && *startBytes == SettingsFileBytes(files_, loadedText_)) known_ = std::move(startBytes);
@@ -206,9 +229,9 @@ void SettingsStore::KeepBackup(const std::string& bytes) {
 }
 
 void SettingsStore::SaveSettings(const ProfileList& profiles, const ApplicationTable& table,
-                                 const RepeatSettings& repeat) {
+                                 const RepeatSettings& repeat, const LircSettings& lirc) {
     const std::string path = SettingsPath(folder_);
-    const std::string text = SettingsFileText(profiles, table, repeat);
+    const std::string text = SettingsFileText(profiles, table, repeat, lirc);
     // Nothing changed since a load that could not read the file: the file
     // stays as it is, whatever it holds.
     if (unreadableAtLoad_ && !known_ && text == loadedText_) return;
@@ -225,6 +248,7 @@ void SettingsStore::SaveSettings(const ProfileList& profiles, const ApplicationT
     std::string bytes = SettingsFileBytes(files_, text);
     files_.ReplaceWholeFile(path, bytes);
     known_ = std::move(bytes);
+    lirc_ = lirc;
 }
 
 }  // namespace telvo::config

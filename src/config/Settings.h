@@ -1,5 +1,6 @@
 // The settings file remote.ini in the executable's folder: the repeat
-// settings, the application table and the profile list, read once at start
+// settings, the application table, the profile list and the LIRC server
+// with its bindings, read once at start
 // and written back whole at the close, both through SettingsStore, the one
 // way in and out of the file.
 #pragma once
@@ -14,6 +15,7 @@
 #include "config/ProfileFile.h"
 #include "config/ProfileList.h"
 #include "config/SettingsFilePort.h"
+#include "remote/LircBindings.h"
 
 namespace telvo::config {
 
@@ -28,16 +30,28 @@ struct RepeatSettings {
     bool operator==(const RepeatSettings&) const = default;
 };
 
+// Section [Lirc]: the LIRC server to connect to and the bindings of its
+// remotes' keys to buttons. Written only when it holds either, so a file of
+// a user without a server stays as it was.
+struct LircSettings {
+    std::string Server;  // Server= as written (blanks trimmed); empty for none
+    remote::LircBindings Bindings;
+    bool Empty() const { return Server.empty() && Bindings.Empty(); }
+    bool operator==(const LircSettings&) const = default;
+};
+
 // folder (the executable's folder, ending with its separator) + "remote.ini".
 std::string SettingsPath(const std::string& folder);
 
 // The whole text of remote.ini: sections Common, Applications and one Prog
-// section per profile numbered in list order; 43 + 38 x n lines, each ended
-// by CR LF. A value holding a line break is written up to that break, since a
-// line cannot carry it; a value that the reader would otherwise change
-// (blanks at its ends, enclosing quotes) is written in double quotes.
+// section per profile numbered in list order, 43 + 38 x n lines, each ended
+// by CR LF; then, when lirc is not empty, section Lirc: Server= and a line
+// per bound button ("27=KEY_VOLUMEUP myremote"), and an empty line. A value
+// holding a line break is written up to that break, since a line cannot
+// carry it; a value that the reader would otherwise change (blanks at its
+// ends, enclosing quotes) is written in double quotes.
 std::string SettingsFileText(const ProfileList& profiles, const ApplicationTable& table,
-                             const RepeatSettings& repeat);
+                             const RepeatSettings& repeat, const LircSettings& lirc = {});
 
 // The bytes of remote.ini for that text: the text itself, unless its 8-bit
 // characters happen to form UTF-8 throughout, so that a reader would take it
@@ -95,8 +109,11 @@ public:
     // 1..20 as `RepCount` holds it. A missing or unreadable file, section or
     // key gives the defaults: repeat count 5, key-repeat not disabled, no
     // profiles, empty paths, the flag off; a missing name, sequence or path
-    // is the empty text.
+    // is the empty text. Section Lirc is read too (Lirc()): a binding whose
+    // value names no key a server could send is left out.
     RepeatSettings Load(ProfileList& profiles, ApplicationTable& table);
+    // Section Lirc as the load read it, or as the last save wrote it.
+    const LircSettings& Lirc() const { return lirc_; }
     // When remote.ini existed at the load but could not be read: why, and
     // what the program does about it, for the user. None otherwise.
     const std::optional<std::string>& LoadProblem() const { return loadProblem_; }
@@ -106,7 +123,13 @@ public:
     // std::system_error (with the system's error code; SettingsError for a
     // save the store refuses or a backup that fails) when it cannot; the file
     // then stays as it was, and nothing in memory changes either way.
-    void SaveSettings(const ProfileList& profiles, const ApplicationTable& table, const RepeatSettings& repeat);
+    void SaveSettings(const ProfileList& profiles, const ApplicationTable& table, const RepeatSettings& repeat,
+                      const LircSettings& lirc);
+    // The same with section Lirc as it is (Lirc()), for a caller that does
+    // not change it.
+    void SaveSettings(const ProfileList& profiles, const ApplicationTable& table, const RepeatSettings& repeat) {
+        SaveSettings(profiles, table, repeat, lirc_);
+    }
 
 private:
     void KeepBackup(const std::string& bytes);
@@ -116,6 +139,7 @@ private:
     std::optional<std::string> loadProblem_;
     bool unreadableAtLoad_ = false;
     std::string loadedText_;  // what a save right after the load writes
+    LircSettings lirc_;
     // remote.ini as the program knows it holds nothing but what it has in
     // memory (the file it took in whole, or wrote last); none when unknown.
     std::optional<std::string> known_;

@@ -1,11 +1,14 @@
-// The program without its windows: the receiver binding and the poll, the
-// dispatch of every press, the profile list, the application table, the
-// repeat settings and remote.ini. The main window shows it and hands every
+// The program without its windows: the receivers (the card's library,
+// polled, and a LIRC server, read as its lines arrive), the dispatch of every
+// press, the profile list, the application table, the repeat settings and
+// remote.ini. The main window shows it and hands every
 // action of the user to it in one line; tests drive it with fake ports.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "config/ApplicationTable.h"
 #include "config/ProfileList.h"
@@ -14,6 +17,9 @@
 #include "engine/ButtonDispatch.h"
 #include "keys/KeyboardPort.h"
 #include "remote/DesktopPort.h"
+#include "remote/LircConnectionPort.h"
+#include "remote/LircLink.h"
+#include "remote/LircReceiver.h"
 #include "remote/ReceiverPoll.h"
 #include "remote/ReceiverPort.h"
 
@@ -26,19 +32,22 @@ struct EnginePorts {
     keys::KeyboardPort& Keyboard;
     remote::DesktopPort& Desktop;
     config::SettingsFilePort& Files;
+    remote::LircConnectionPort& Lirc;
     std::string SettingsFolder;  // the folder of remote.ini, ending with its separator
 };
 
 // What the main window shows once the engine has started.
 struct StartState {
-    const char* Caption = remote::ConnectFailedCaption;  // the outcome of the receiver binding
+    // The outcome of the card's binding; "Telvo Remote" instead of "connect
+    // failed!" when a LIRC server is set, since the program is usable then.
+    const char* Caption = remote::ConnectFailedCaption;
     bool PollEnabled = false;                            // whether Timer1 runs
     // remote.ini existed but could not be read: why, and what the program
     // does about it, for the error box once the windows exist.
     std::optional<std::string> SettingsProblem;
 };
 
-class RemoteEngine {
+class RemoteEngine : private remote::LircConnectionEvents {
 public:
     // The profile list is shown by no window until one attaches itself
     // (Profiles().AttachView).
@@ -49,8 +58,9 @@ public:
     // The start, in this order: the receiver library is bound (its interface
     // chosen, the ready-flag reset), then remote.ini is read once and fills
     // the profile list (the first profile current and shown), the
-    // application table and the repeat settings (the defaults, and a
-    // SettingsProblem, when the file is there but cannot be read).
+    // application table, the repeat settings and the LIRC settings (the
+    // defaults, and a SettingsProblem, when the file is there but cannot be
+    // read); then the LIRC server, if one is set, is connected to.
     StartState Start();
 
     // The repeat settings: "Repeat count/s" as the user last set it (the
@@ -75,10 +85,20 @@ public:
     // instead of thrown, for the window to show.
     std::optional<std::string> EndSession();
     // The program ends (after a save, or without one when the user chose so):
-    // presses waiting for the sequence being typed are dropped, and no later
+    // presses waiting for the sequence being typed are dropped, no later
     // press is carried out, so nothing more is typed into the user's programs
-    // once they asked the program to end.
+    // once they asked the program to end, and the LIRC server is let go.
     void Stop();
+
+    // The LIRC server of Server= (empty for none), its link and the bindings
+    // of its remotes' keys; they are saved with the rest.
+    const std::string& LircServer() const { return lircLink_.Server(); }
+    remote::LircLinkState LircState() const { return lircLink_.State(); }
+    // Seconds until the next try while the link waits (rounded up), else 0.
+    std::uint32_t LircRetrySeconds();
+    const remote::LircBindings& LircBindings() const { return lircReceiver_.Bindings(); }
+    // Called whenever LircState changes.
+    std::function<void()> OnLircStateChanged;
 
     config::ProfileList& Profiles() { return profiles_; }
     config::ApplicationTable& Applications() { return applications_; }
@@ -90,7 +110,16 @@ public:
     const ButtonDispatch& Dispatch() const { return dispatch_; }
 
 private:
+    // LircConnectionEvents: the server's link and its lines.
+    void LircConnected() override;
+    void LircFailed() override;
+    void LircReceived(std::string_view bytes) override;
+    void LircWake() override;
+    void LircResumed() override;
+    void LircStateChanged();
+
     keys::KeyboardLayoutPort& keyboardLayout_;
+    remote::LircConnectionPort& lircPort_;
     config::SettingsStore settings_;
     config::RepeatSettings repeat_;
     unsigned pollInterval_ = remote::StartPollInterval;
@@ -98,6 +127,9 @@ private:
     config::ProfileList profiles_;
     ButtonDispatch dispatch_;
     remote::ReceiverPoll poll_;
+    remote::LircLink lircLink_;
+    remote::LircReceiver lircReceiver_;
+    bool stopped_ = false;
 };
 
 }  // namespace telvo::engine

@@ -19,6 +19,7 @@
 #include "config/Settings.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeKeyboard.h"
+#include "support/FakeLircConnection.h"
 #include "support/FakeReceiverLibrary.h"
 #include "support/FakeSettingsFile.h"
 #include "support/Tray.h"
@@ -55,6 +56,7 @@ struct Program {
     FakeKeyboard keyboard;
     FakeDesktop desktop;
     FakeSettingsFile files;
+    FakeLircConnection lirc;
     std::unique_ptr<TelvoRemote> program;
 
     explicit Program(const char* settings = nullptr, bool receiverLoads = true) {
@@ -67,7 +69,7 @@ struct Program {
         TakeQuitMessage();
     }
     TForm1& Start() {
-        program = std::make_unique<TelvoRemote>(EnginePorts{receiver, keyboard, desktop, files, Folder});
+        program = std::make_unique<TelvoRemote>(EnginePorts{receiver, keyboard, desktop, files, lirc, Folder});
         return program->Form1;
     }
     TForm1& Form1() { return program->Form1; }

@@ -11,6 +11,7 @@
 #include "engine/RemoteEngine.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeKeyboard.h"
+#include "support/FakeLircConnection.h"
 #include "support/FakeProfileView.h"
 #include "support/FakeReceiverLibrary.h"
 #include "support/FakeSettingsFile.h"
@@ -54,8 +55,9 @@ protected:
     FakeKeyboard keyboard;
     FakeDesktop desktop;
     OrderedSettingsFile files{receiver.Calls};
+    FakeLircConnection lirc;
     FakeProfileView view;
-    RemoteEngine engine{EnginePorts{receiver, keyboard, desktop, files, Folder}};
+    RemoteEngine engine{EnginePorts{receiver, keyboard, desktop, files, lirc, Folder}};
 
     // The main window shown from the start.
     EngineTest() { engine.Profiles().AttachView(view); }
@@ -186,7 +188,7 @@ TEST_F(EngineTest, EveryWayOutSavesEverythingWithTheRepeatSettings) {
     for (const Case c : {Case{"close", false}, Case{"end of session", true}}) {
         FakeReceiverLibrary caseReceiver;
         FakeSettingsFile caseFiles;
-        RemoteEngine caseEngine(EnginePorts{caseReceiver, keyboard, desktop, caseFiles, Folder});
+        RemoteEngine caseEngine(EnginePorts{caseReceiver, keyboard, desktop, caseFiles, lirc, Folder});
         caseFiles.Files[Path] = TwoProfiles;
         caseEngine.Start();
         caseEngine.Profiles().AddProfile("Browser");
@@ -219,7 +221,7 @@ TEST_F(EngineTest, TheRepeatSettingsPaceThePollAndAreSaved) {
         FakeReceiverLibrary caseReceiver;
         FakeSettingsFile caseFiles;
         if (*c.stored) caseFiles.Files[Path] = c.stored;
-        RemoteEngine caseEngine(EnginePorts{caseReceiver, keyboard, desktop, caseFiles, Folder});
+        RemoteEngine caseEngine(EnginePorts{caseReceiver, keyboard, desktop, caseFiles, lirc, Folder});
         caseEngine.Start();
         // A stored 5 is what the control showed before: the interval stays.
         EXPECT_EQ(caseEngine.PollInterval(), c.interval) << c.stored;
@@ -238,7 +240,7 @@ TEST_F(EngineTest, TheRepeatSettingsPaceThePollAndAreSaved) {
     FakeReceiverLibrary heldReceiver;
     FakeSettingsFile heldFiles;
     heldFiles.Files[Path] = TwoProfiles;
-    RemoteEngine held(EnginePorts{heldReceiver, keyboard, desktop, heldFiles, Folder});
+    RemoteEngine held(EnginePorts{heldReceiver, keyboard, desktop, heldFiles, lirc, Folder});
     held.Start();
     for (const bool disable : {true, false}) {
         held.SetDisableRepeat(disable);
@@ -314,6 +316,86 @@ TEST_F(EngineTest, EditsAfterAPressThatMatchedNoProfileAreSaved) {
     engine.Save();
     EXPECT_NE(Saved().find("[Prog0]\r\nProgname=Writer\r\n0=e0\r\n1=\r\n2=\r\n3=e3\r\n4=\r\n5=ty\r\n"), std::string::npos)
         << Saved();
+}
+
+}  // namespace
+
+namespace {
+
+const std::string WithLirc = std::string(TwoProfiles) +
+                             "[Lirc]\r\nServer=localhost\r\n3=KEY_PLAY myremote\r\n\r\n";
+
+// Presses from a LIRC server: carried out as the card's are, when their line
+// arrives, with the profile of the window in front.
+TEST_F(EngineTest, LinesOfTheLircServerArePresses) {
+    files.Files[Path] = WithLirc;
+    receiver.Loads = false;  // no card: the server alone
+    std::vector<LircLinkState> states;
+    engine.OnLircStateChanged = [&] { states.push_back(engine.LircState()); };
+    const StartState start = engine.Start();
+    EXPECT_STREQ(start.Caption, "Telvo Remote");  // usable through the server
+    EXPECT_FALSE(start.PollEnabled);
+    EXPECT_EQ(lirc.Calls, (std::vector<std::string>{"Open localhost"}));
+    lirc.Events->LircConnected();
+    EXPECT_EQ(states, (std::vector<LircLinkState>{LircLinkState::Connecting, LircLinkState::Connected}));
+
+    // KEY_TV is the standard name of "TV/FM", from any remote; the binding
+    // gives KEY_PLAY of myremote (only) the button "1", whose program starts
+    // where no profile matches.
+    desktop.Caption = "Music Player - track 3";
+    lirc.Events->LircReceived("0000000000000001 00 KEY_TV any\n");
+    EXPECT_EQ(Typed(), "p0");
+    desktop.Caption = "Calculator";
+    lirc.Events->LircReceived("0000000000eab154 00 KEY_PLAY myremote\n0000000000eab154 00 KEY_PLAY other\n");
+    EXPECT_EQ(desktop.Launches, (std::vector<std::pair<std::string, std::string>>{
+                                    {"C:\\Apps\\player.exe", "C:\\Apps\\"}}));
+
+    // A hold with the file's settings (key-repeat disabled): one press; with
+    // repeats, paced by the repeat count (4/s: 250 ms) from the fifth line.
+    desktop.Caption = "Music Player - track 3";
+    keyboard.Events.clear();
+    for (int line = 0; line < 10; ++line) {
+        lirc.Now += 110;
+        lirc.Events->LircReceived("0000000000000001 0" + std::to_string(line) + " KEY_TV any\n");
+    }
+    EXPECT_EQ(Typed(), "p0");
+    engine.SetDisableRepeat(false);
+    keyboard.Events.clear();
+    for (int line = 0; line < 10; ++line) {
+        lirc.Now += 110;
+        lirc.Events->LircReceived("0000000000000001 0" + std::to_string(line) + " KEY_TV any\n");
+    }
+    // Lines 1 (press), 5 at +440 ms, 8 at +770 (330 after), not 6, 7, 9, 10.
+    EXPECT_EQ(Typed(), "p0p0p0");
+
+    // Lost: the link waits and says when it tries again.
+    lirc.Events->LircFailed();
+    EXPECT_EQ(engine.LircState(), LircLinkState::Waiting);
+    EXPECT_EQ(engine.LircRetrySeconds(), 2u);
+    lirc.Now += 1500;
+    EXPECT_EQ(engine.LircRetrySeconds(), 1u);
+
+    // Saved with the rest, as it was read.
+    engine.Save();
+    EXPECT_NE(Saved().find("\r\n[Lirc]\r\nServer=localhost\r\n3=KEY_PLAY myremote\r\n\r\n"), std::string::npos);
+
+    // Once the program ends, nothing more is typed and the link is let go.
+    engine.Stop();
+    keyboard.Events.clear();
+    lirc.Events->LircReceived("0000000000000001 00 KEY_TV any\n");
+    EXPECT_EQ(Typed(), "");
+    EXPECT_EQ(lirc.Calls.back(), "CancelWake");
+}
+
+TEST_F(EngineTest, WithoutAServerNoConnectionIsTriedAndTheFileStaysAsItWas) {
+    files.Files[Path] = TwoProfiles;
+    receiver.Loads = false;
+    const StartState start = engine.Start();
+    EXPECT_STREQ(start.Caption, "Telvo Remote: connect failed!");
+    EXPECT_TRUE(lirc.Calls.empty());
+    EXPECT_EQ(engine.LircState(), LircLinkState::NoServer);
+    engine.Save();
+    EXPECT_EQ(Saved().find("[Lirc]"), std::string::npos);
 }
 
 }  // namespace

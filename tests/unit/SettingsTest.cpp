@@ -576,3 +576,65 @@ TEST_F(SettingsStoreTest, FailedBackupMeansNoSave) {
 }
 
 }  // namespace
+
+namespace {
+
+// Section Lirc: read and written back with the rest, last, and only when it
+// holds a server or a binding; a file without it is written as before.
+TEST(Settings, TheLircSectionRoundTripsAndIsWrittenOnlyWhenItHoldsSomething) {
+    const std::string common = "[Common]\r\nPrograms=0\r\nDisableRepeat=0\r\nRepeatCount=5\r\n\r\n[Applications]\r\nEPAR=0\r\n";
+    std::string paths;
+    for (int b = 0; b < ButtonCount; ++b) paths += std::to_string(b) + "=\r\n";
+    const std::string plain = common + paths + "\r\n";
+    const struct {
+        const char* lirc;          // the section as the file holds it
+        const char* server;        // what the load gives
+        std::vector<std::pair<int, const char*>> bindings;
+        const char* written;       // the section as a save writes it
+    } cases[] = {
+        {"", "", {}, ""},
+        {"[Lirc]\r\nServer=localhost\r\n\r\n", "localhost", {}, "[Lirc]\r\nServer=localhost\r\n\r\n"},
+        {"[Lirc]\r\nServer=[::1]:8765\r\n5=KEY_OK *\r\n27=KEY_VOLUMEUP myremote\r\n\r\n", "[::1]:8765",
+         {{5, "KEY_OK *"}, {27, "KEY_VOLUMEUP myremote"}},
+         "[Lirc]\r\nServer=[::1]:8765\r\n5=KEY_OK *\r\n27=KEY_VOLUMEUP myremote\r\n\r\n"},
+        // Bindings alone; blanks around the names; a value no server could
+        // send is left out (and the file, not taken whole, kept as a backup).
+        {"[lirc]\r\n3 = KEY_1   myremote \r\n4=KEY_2 my remote\r\n9=onlyonename\r\n", "", {{3, "KEY_1 myremote"}},
+         "[Lirc]\r\nServer=\r\n3=KEY_1 myremote\r\n\r\n"},
+        // A section with nothing in it is not written.
+        {"[Lirc]\r\nServer=\r\n", "", {}, ""},
+    };
+    for (const auto& c : cases) {
+        FakeSettingsFile files;
+        files.Files[Path] = plain + c.lirc;
+        ProgramRun run(files);
+        EXPECT_EQ(run.store.Lirc().Server, c.server) << c.lirc;
+        for (int b = 0; b < ButtonCount; ++b) {
+            const auto& binding = run.store.Lirc().Bindings[static_cast<ButtonIndex>(b)];
+            std::string expected;
+            for (const auto& [button, value] : c.bindings)
+                if (button == b) expected = value;
+            EXPECT_EQ(binding ? FormatLircBinding(*binding) : "", expected) << c.lirc << " button " << b;
+        }
+        run.Save();
+        EXPECT_EQ(files.Files[Path], plain + c.written) << c.lirc;
+        // Written as read: no backup, unless the section was not the program's own text.
+        const bool own = std::string(c.lirc) == c.written;
+        EXPECT_EQ(files.Files.count(Folder + SettingsBackupFileName), own ? 0u : 1u) << c.lirc;
+    }
+
+    // The program's own changes to it are saved, last in the file.
+    FakeSettingsFile files;
+    ProgramRun run(files);
+    run.profiles.AddProfile("Player");
+    LircSettings lirc;
+    lirc.Server = "lirc-pi.local";
+    lirc.Bindings.Set(27, LircBinding{"KEY_VOLUMEUP", "*"});
+    run.store.SaveSettings(run.profiles, run.table, run.repeat, lirc);
+    const std::string saved = files.Files[Path];
+    const std::string section = "\r\n\r\n[Lirc]\r\nServer=lirc-pi.local\r\n27=KEY_VOLUMEUP *\r\n\r\n";
+    EXPECT_EQ(saved.substr(saved.size() - section.size()), section);
+    EXPECT_EQ(ProgramRun(files).store.Lirc(), lirc);
+}
+
+}  // namespace
