@@ -25,6 +25,27 @@ constexpr int DesignClientHeight = 259;
 
 }  // namespace
 
+std::string LircStateText(remote::LircLinkState state) {
+    switch (state) {
+    case remote::LircLinkState::NoServer:
+        break;
+    case remote::LircLinkState::InvalidAddress:
+        return "the server's address is not valid";
+    case remote::LircLinkState::Connecting:
+        return "connecting";
+    case remote::LircLinkState::Connected:
+        return "connected";
+    case remote::LircLinkState::Waiting:
+        return "not reachable, retrying";
+    }
+    return {};
+}
+
+std::string TrayTip(remote::LircLinkState state) {
+    const std::string lirc = LircStateText(state);
+    return lirc.empty() ? std::string(ApplicationTitle) : std::string(ApplicationTitle) + " - LIRC: " + lirc;
+}
+
 TForm1::TForm1(engine::RemoteEngine& engine, MainWindowDialogs& dialogs, widgets::MessageLoop& loop)
     : widgets::Form(widgets::FormFrame::Sizeable, remote::ReadyFlagCaption, DesignClientWidth, DesignClientHeight),
       engine_(engine),
@@ -47,11 +68,13 @@ TForm1::TForm1(engine::RemoteEngine& engine, MainWindowDialogs& dialogs, widgets
     CoolTrayIcon1.emplace(IDI_PROGRAM, ApplicationTitle);
     CoolTrayIcon1->OnClick = [this] { CoolTrayIcon1Click(); };
     CoolTrayIcon1->OnRightButton = [this](POINT screen) { CoolTrayIcon1RightButton(screen); };
+    engine_.OnLircStateChanged = [this] { LircStateChanged(); };
     FormActivate();
 }
 
 TForm1::~TForm1() {
     Timer1.SetEnabled(false);
+    engine_.OnLircStateChanged = nullptr;
     engine_.Profiles().DetachView();
     // The icon leaves the notification area before the window goes.
     CoolTrayIcon1.reset();
@@ -246,6 +269,10 @@ void TForm1::ShowMainWindow() {
 }
 
 void TForm1::MinimizeToTray() { Hide(); }
+
+void TForm1::LircStateChanged() {
+    if (CoolTrayIcon1) CoolTrayIcon1->SetTip(TrayTip(engine_.LircState()));
+}
 
 void TForm1::FormResize() {
     if (IsIconic(Handle())) return;

@@ -32,6 +32,12 @@ class TAboutform;
 
 inline constexpr const char* ApplicationTitle = "Telvo Remote";
 
+// The state of the link to the LIRC server, as the user reads it ("connected",
+// "not reachable, retrying"); empty for no server.
+std::string LircStateText(remote::LircLinkState state);
+// The tray icon's tip: the title, and the LIRC server's state when one is set.
+std::string TrayTip(remote::LircLinkState state);
+
 // The dialogs that the main window's buttons open. The program owns them and
 // makes each at its first showing, owned by the main window.
 class MainWindowDialogs {
@@ -127,6 +133,7 @@ protected:
 private:
     void FormActivate();
     void MakeControls();
+    void LircStateChanged();
     LRESULT QueryEndSession();
 
     // ProfileView: progs and column 1 of keylist.

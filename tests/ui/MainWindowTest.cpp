@@ -283,6 +283,34 @@ TEST(MainWindow, CaptionAndTimerFollowTheReceiverBinding) {
     }
 }
 
+// With a LIRC server set the program is usable without the card's library;
+// the tray icon's tip tells the server's state.
+TEST(MainWindow, WithALircServerTheCaptionAndTheTipTellItsState) {
+    Program rig("[Lirc]\r\nServer=localhost:9000\r\n", false);
+    TForm1& form = rig.Start();
+    EXPECT_EQ(form.Caption(), "Telvo Remote");
+    EXPECT_FALSE(form.Timer1.Enabled());
+    EXPECT_EQ(rig.lirc.Calls, (std::vector<std::string>{"Open localhost:9000"}));
+    EXPECT_EQ(form.CoolTrayIcon1->Tip(), "Telvo Remote - LIRC: connecting");
+    rig.lirc.Events->LircConnected();
+    EXPECT_EQ(form.CoolTrayIcon1->Tip(), "Telvo Remote - LIRC: connected");
+    rig.lirc.Events->LircFailed();
+    EXPECT_EQ(form.CoolTrayIcon1->Tip(), "Telvo Remote - LIRC: not reachable, retrying");
+    // What the notification area holds: the tip as set.
+    NOTIFYICONDATAA data{};
+    data.cbSize = sizeof data;
+    data.hWnd = form.CoolTrayIcon1->Window();
+    data.uID = TrayIcon::IconId;
+    EXPECT_TRUE(Shell_NotifyIconA(NIM_MODIFY, &data));
+
+    Program none(nullptr, false);
+    EXPECT_EQ(none.Start().Caption(), "Telvo Remote: connect failed!");
+    EXPECT_EQ(none.Form1().CoolTrayIcon1->Tip(), "Telvo Remote");
+    EXPECT_TRUE(none.lirc.Calls.empty());
+    Program invalid("[Lirc]\r\nServer=no such host\r\n");
+    EXPECT_EQ(invalid.Start().CoolTrayIcon1->Tip(), "Telvo Remote - LIRC: the server's address is not valid");
+}
+
 TEST(MainWindow, StartUpLoadsTheSettingsIntoTheWindowAndTheDialog) {
     Program rig(TwoProfiles);
     TForm1& form = rig.Start();

@@ -37,6 +37,15 @@ TrayIcon::~TrayIcon() {
     DestroyIcon(icon_);
 }
 
+void TrayIcon::SetTip(std::string tip) {
+    if (tip == tip_) return;
+    tip_ = std::move(tip);
+    if (!added_) return;
+    NOTIFYICONDATAA data = Data();
+    data.uFlags = NIF_TIP;
+    Shell_NotifyIconA(NIM_MODIFY, &data);
+}
+
 NOTIFYICONDATAA TrayIcon::Data() const {
     NOTIFYICONDATAA data{};
     data.cbSize = sizeof data;

@@ -28,6 +28,10 @@ public:
     std::function<void(POINT screen)> OnRightButton;  // right button pressed on the icon
 
     bool Visible() const { return added_; }
+    const std::string& Tip() const { return tip_; }
+    // A new tip, shown at once when the icon is there (and kept for when it
+    // is added again).
+    void SetTip(std::string tip);
     // The hidden window that owns the icon (for SetForegroundWindow before a
     // popup menu, as the shell expects).
     HWND Window() const { return Handle(); }
