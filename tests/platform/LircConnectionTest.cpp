@@ -3,6 +3,7 @@
 // and resume.
 #include "support/LircTestServer.h"
 
+#include <ws2tcpip.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -259,6 +260,61 @@ INSTANTIATE_TEST_SUITE_P(Hosts, LircConnectionHostTest,
                                            HostCase{"127.0.0.1", LircTestServer::Loopback::IPv4},
                                            HostCase{"::1", LircTestServer::Loopback::IPv6}));
 
+// The families getaddrinfo gives for localhost, in order.
+std::vector<int> LocalhostFamilies() {
+    WSADATA data{};
+    WSAStartup(MAKEWORD(2, 2), &data);
+    ADDRINFOA hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    ADDRINFOA* found = nullptr;
+    std::vector<int> families;
+    if (getaddrinfo("localhost", "8765", &hints, &found) == 0) {
+        for (const ADDRINFOA* address = found; address; address = address->ai_next) {
+            families.push_back(address->ai_family);
+        }
+        freeaddrinfo(found);
+    }
+    WSACleanup();
+    return families;
+}
+
+// Run under scripts/with-hosts with localhost as ::1, then 127.0.0.1, as
+// Windows resolves it (CTest: platform_tests_localhost_both_families).
+class LircLocalhostBothFamilies : public LircConnectionTest {
+protected:
+    void SetUp() override {
+        LircConnectionTest::SetUp();
+        ASSERT_EQ(LocalhostFamilies(), (std::vector<int>{AF_INET6, AF_INET})) << "not run with the test's hosts file";
+    }
+};
+
+TEST_F(LircLocalhostBothFamilies, RefusedFirstAddressThenTheNext) {
+    LircTestServer server;
+    Connect(server, "localhost");
+    server.Send("0000000000eab154 00 KEY_PLAY tv\n");
+    ASSERT_TRUE(PumpUntilBytes(32));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"connected", "received"}));
+}
+
+// ::1 never answers (its backlog is full), 127.0.0.1 on the same port does.
+TEST_F(LircLocalhostBothFamilies, SilentFirstAddressTimesOutThenTheNext) {
+    LircTestServer::Options silentOptions;
+    silentOptions.Address = LircTestServer::Loopback::IPv6;
+    silentOptions.Accept = false;
+    silentOptions.Backlog = 1;
+    LircTestServer silent(silentOptions);
+    ASSERT_TRUE(silent.Listening());
+    ASSERT_GE(silent.FillBacklog(), 0) << "the backlog never filled";
+    LircTestServer::Options answeringOptions;
+    answeringOptions.Port = silent.Port();
+    LircTestServer answering(answeringOptions);
+    if (!answering.Listening()) GTEST_SKIP() << "port " << silent.Port() << " of 127.0.0.1 is taken";
+    Make({.ConnectTimeoutMs = 300});
+    Connect(answering, "localhost");
+    EXPECT_EQ(recorder.events, std::vector<std::string>{"connected"});
+}
+
 // A lookup closed or replaced before its result came: the result is dropped,
 // whatever the order the lookups end in.
 TEST_F(LircConnectionTest, LookupClosedOrReplacedDeliversNothing) {
@@ -384,7 +440,9 @@ TEST_P(LircConnectionFloodTest, FloodInBoundedChunksLetsOtherMessagesThrough) {
     bool posted = false;
     recorder.onReceived = [&](std::string_view) {
         if (!posted) posted = PostMessageA(witness.Window(), WM_USER, 0, 0) != FALSE;
-        if (handlerPumps) DispatchWaitingMessages();
+        // Nested already (a fault): no further nesting, which would recurse
+        // through the whole flood.
+        if (handlerPumps && recorder.depth == 1) DispatchWaitingMessages();
     };
     server.Send(flood);
     ASSERT_TRUE(PumpUntilBytes(flood.size(), 60000)) << recorder.bytes.size() << " bytes came";
