@@ -133,6 +133,11 @@ struct Win32LircConnection::LookupJob {
 // releases both.
 const Win32LircConnection::Winsock& Win32LircConnection::LoadWinsock(const std::string& requested) {
     static std::vector<std::pair<std::string, std::unique_ptr<Winsock>>> loaded;
+    static SRWLOCK lock = SRWLOCK_INIT;
+    struct Hold {
+        Hold() { AcquireSRWLockExclusive(&lock); }
+        ~Hold() { ReleaseSRWLockExclusive(&lock); }
+    } hold;
     std::string path = requested;
     if (path.empty()) {
         // By its full path: the program's folder and the current directory

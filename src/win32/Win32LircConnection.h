@@ -4,9 +4,10 @@
 // Winsock (ws2_32.dll) is loaded from the system folder by its full path at
 // the first Open, never imported and never unloaded. The host name is
 // resolved by getaddrinfo on a short worker thread whose result is posted
-// back; every address it gives is tried in turn with a non-blocking socket
-// (WSAAsyncSelect: FD_CONNECT, FD_READ and FD_CLOSE come to a hidden window)
-// and a connect timeout per address. A connection that stands has TCP
+// back (one unanswered after 30 s counts as failed); every address it gives
+// (the first 16) is tried in turn with a non-blocking socket (WSAAsyncSelect:
+// FD_CONNECT, FD_READ and FD_CLOSE come to a hidden window) and a connect
+// timeout per address. A connection that stands has TCP
 // keep-alive on (10 s idle, probes 2 s apart), so a server that vanished is
 // noticed within about half a minute. The hidden window is a top-level one,
 // since WM_POWERBROADCAST reaches top-level windows only; it is made at the
@@ -21,16 +22,18 @@
 // LircFailed. A handler may call Close or Open: nothing of the connection
 // before follows.
 //
-// Failures: a Winsock that cannot be loaded or started, a lookup thread that
-// cannot start, or too many lookups still hanging all end in LircFailed from
-// the loop, like a server that is not there; Open throws (std::system_error)
-// only when the hidden window cannot be made. An exception from an event
+// Failures: a Winsock that cannot be loaded or started (tried again at the
+// next Open), a lookup thread that cannot start, or four lookups still
+// hanging all end in LircFailed from the loop, like a server that is not
+// there, so the caller's retries cover them; Open and WakeAfter throw
+// std::system_error only when the hidden window or a timer cannot be made
+// (out of resources). An exception from an event
 // handler is caught in the window procedure (the i686 build cannot unwind
 // through Windows' frames) and handed to the error callback, which is called
 // inside the catch block.
 //
-// One object per UI thread; it is used, and destroyed, on the thread that
-// made it, and not from inside its own event handlers.
+// An object is used, and destroyed, on the thread that made it (its events
+// come from that thread's loop), and not from inside its own event handlers.
 #pragma once
 
 #include <windows.h>
