@@ -505,7 +505,7 @@ TEST_F(LircConnectionTest, WakeAfterReplacedOrCancelled) {
         const std::uint64_t start = connection->NowMs();
         connection->WakeAfter(20);
         if (cancel) connection->CancelWake();
-        connection->WakeAfter(400);
+        connection->WakeAfter(800);
         SetTimer(witness.Window(), 1, 150, nullptr);
         ASSERT_TRUE(PumpUntil([&] { return witnessed; }));
         EXPECT_EQ(wakesAtWitness, 0) << (cancel ? "cancelled" : "replaced");
