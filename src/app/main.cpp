@@ -8,6 +8,7 @@
 #include "win32/SingleInstance.h"
 #include "win32/Win32Desktop.h"
 #include "win32/Win32Keyboard.h"
+#include "win32/Win32LircConnection.h"
 #include "win32/Win32ReceiverLibrary.h"
 #include "win32/Win32SettingsFile.h"
 
@@ -30,7 +31,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         win32::Win32Keyboard keyboard;
         win32::Win32Desktop desktop;
         win32::Win32SettingsFile files;
-        app::TelvoRemote program(engine::EnginePorts{receiver, keyboard, desktop, files, win32::ExecutableFolder()});
+        // An exception of a LIRC event ends in the error box, as one of a window does.
+        win32::Win32LircConnection lirc([] { widgets::Application::HandleException(); });
+        app::TelvoRemote program(
+            engine::EnginePorts{receiver, keyboard, desktop, files, lirc, win32::ExecutableFolder()});
         // Programs that the remote launches are owned by the main window.
         desktop.SetOwner(program.Form1.Handle());
         instance.SetMainWindow(program.Form1.Handle());

@@ -22,6 +22,7 @@
 
 #include "../ui/UserDriver.h"
 #include "RemoteDriver.h"
+#include "support/LircTestServer.h"
 #include "support/Tray.h"
 #include "support/Waits.h"
 
@@ -99,7 +100,14 @@ TEST_F(I686Release, BindsTheReceiverTypesLaunchesShowsTheTrayAndSaves) {
     const std::string applications =
         Section("[Applications]", "EPAR=1\r\n", 4, tools + "launch_marker.exe");
     const std::string release = Section("[Prog0]", "Progname=Release\r\n", 3, "Hi from i686!_ENTER_\xE4\x80");
-    remote.WriteSettings(Common(1) + applications + release);
+    // A LIRC server too: the i686 Winsock, loaded by the program, and its
+    // events through the window of the connection.
+    WSADATA winsock;
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &winsock), 0);
+    LircTestServer lirc;
+    ASSERT_TRUE(lirc.Listening());
+    const std::string lircSection = "[Lirc]\r\nServer=127.0.0.1:" + std::to_string(lirc.Port()) + "\r\n\r\n";
+    remote.WriteSettings(Common(1) + applications + release + lircSection);
 
     const DWORD started = GetTickCount();
     remote.Start({}, StartTime);
@@ -138,6 +146,13 @@ TEST_F(I686Release, BindsTheReceiverTypesLaunchesShowsTheTrayAndSaves) {
         // The calls left the stack as they found it: the poll goes on.
         EXPECT_TRUE(remote.WaitForMorePolls(5, FirstTime));
         EXPECT_EQ(target.Text(), "Hi from i686!\r\n\xE4\x80");
+
+        // KEY_1 from the LIRC server is the button "1" too.
+        ASSERT_TRUE(lirc.WaitForAccepted(1, FirstTime)) << "remote.exe did not connect to the LIRC server";
+        lirc.Send("0000000000000003 00 KEY_1 anyremote\n");
+        EXPECT_TRUE(WaitFor([&] { return target.Text() == "Hi from i686!\r\n\xE4\x80Hi from i686!\r\n\xE4\x80"; },
+                            FirstTime))
+            << target.Text();
     }
 
     // The tray icon: a left click shows the main window where it belongs.
@@ -188,5 +203,8 @@ TEST_F(I686Release, BindsTheReceiverTypesLaunchesShowsTheTrayAndSaves) {
     user.Click((item.left + item.right) / 2, (item.top + item.bottom) / 2);
     ASSERT_TRUE(remote.WaitForExit(FirstTime)) << "Unload did not end the program";
     EXPECT_TRUE(WaitFor([] { return !TrayIconShown(); }, 10000)) << "the icon stayed in the tray";
-    EXPECT_EQ(remote.Settings(), Common(2) + applications + release + Section("[Prog1]", "Progname=Notes\r\n", -1, ""));
+    EXPECT_EQ(remote.Settings(),
+              Common(2) + applications + release + Section("[Prog1]", "Progname=Notes\r\n", -1, "") + lircSection);
+    lirc.Stop();
+    WSACleanup();
 }

@@ -15,7 +15,13 @@ command -v lircd >/dev/null || { echo "with-lircd: lircd is not installed (Debia
 rm -rf "$folder"
 mkdir -p "$folder"
 
-listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+# Whether something listens on 127.0.0.1:$1, read from /proc/net/tcp (a
+# connection would count in lircd's log as a client).
+listening() {
+    local port
+    port=$(printf '%04X' "$1")
+    grep -qE "^ *[0-9]+: 0100007F:$port 00000000:0000 0A " /proc/net/tcp
+}
 
 lircd_pid=""
 # Starts lircd on $port; true once it listens.
