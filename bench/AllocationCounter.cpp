@@ -8,6 +8,17 @@
 
 namespace {
 
+// Large blocks come from the heap and go back to it, instead of memory mapped
+// for them and returned to the system at every free: glibc's thresholds for
+// that follow the sizes of earlier blocks, and a benchmark that reads the same
+// file over and over then pays page faults by the accident of what it freed
+// before (a load of 10,000 profiles took twice as long for that alone).
+const bool steadyHeap = [] {
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    return true;
+}();
+
 std::atomic<std::size_t> allocations{0};
 std::atomic<std::size_t> heapBytes{0};
 std::atomic<std::size_t> peakHeapBytes{0};

@@ -412,7 +412,9 @@ bool ProfileFile::KeyLineIs(std::size_t place, std::string_view key, std::option
 }
 
 std::optional<std::string_view> ProfileFile::FindValue(std::string_view section, std::string_view key) const {
-    const std::optional<std::size_t> from = FindSectionKeys(TrimBlanks(section));
+    section = TrimBlanks(section);
+    if (!lastSection_ || lastSection_->Name != section) lastSection_ = {std::string(section), FindSectionKeys(section)};
+    const std::optional<std::size_t> from = lastSection_->Keys;
     key = TrimBlanks(key);
     if (!from || key.empty()) return std::nullopt;
     // The marked key lines from there up to the next section's "]", a word of

@@ -102,6 +102,13 @@ private:
     // hash (ProfileFile.cpp), 0 when free.
     std::vector<std::uint32_t> sectionTable_;
     std::size_t sectionCount_ = 0;
+    // The section asked for last, as asked, and where its keys begin: reads
+    // come a section at a time. (So one ProfileFile is not for two threads.)
+    struct FoundSection {
+        std::string Name;
+        std::optional<std::size_t> Keys;
+    };
+    mutable std::optional<FoundSection> lastSection_;
 
     void Parse();
     // Adds the section named name (a part of text_) unless one of that name
