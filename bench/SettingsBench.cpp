@@ -13,13 +13,22 @@
 //         it without that check (ratio_to_unchecked_save: what the check
 //         adds).
 // per_profile staying flat across 100..10,000 shows linear growth.
+//
+// BM_LoadLargeFile: the store's load of a 64 MiB file (the largest a settings
+// file may be) in each shape that costs the reader most, with peak_to_file,
+// the most heap the load held at once over the file's size (the goal: at most
+// 4), and the time against reading the file (ratio_to_reading).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <utility>
 
+#include "AllocationCounter.h"
 #include "config/Settings.h"
 #include "support/FakeProfileView.h"
 #include "support/PosixSettingsFile.h"
@@ -163,8 +172,96 @@ void BM_SettingsFileText(benchmark::State& state) {
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The shapes of BM_LoadLargeFile, each filled up to size: what it costs the
+// reader per byte of the file.
+struct LargeShape {
+    const char* name;
+    std::string (*make)(std::size_t size);
+};
+
+std::string Repeated(std::size_t size, const std::string& head, const char* line) {
+    std::string text = head;
+    text.reserve(size);
+    while (text.size() + std::char_traits<char>::length(line) <= size) text += line;
+    return text;
+}
+
+const LargeShape LargeShapes[] = {
+    {"line feeds", [](std::size_t size) { return std::string(size, '\n'); }},
+    {"one-letter keys", [](std::size_t size) { return Repeated(size, "[Keys]\n", "a\n"); }},
+    // Names of three characters from 64 kinds, then four: a section every
+    // six or seven bytes.
+    {"tiny sections",
+     [](std::size_t size) {
+         std::string text;
+         text.reserve(size);
+         char name[4];
+         for (unsigned number = 0;; ++number) {
+             const std::size_t length = number < 64 * 64 * 64 ? 3 : 4;
+             if (text.size() + length + 3 > size) break;
+             for (std::size_t k = 0, rest = number; k < length; ++k, rest /= 64)
+                 name[k] = static_cast<char>('0' + rest % 64 + (rest % 64 >= 17 ? 32 : 0));  // digits, then no capitals
+             text += '[';
+             text.append(name, length);
+             text += "]\n";
+         }
+         return text;
+     }},
+    {"repeated sections", [](std::size_t size) { return Repeated(size, "", "[a]\n"); }},
+    {"long values",
+     [](std::size_t size) {
+         std::string text = "[Common]\r\nPrograms=10\r\n";
+         const std::size_t each = size / 360 - 8;
+         for (int p = 0; p < 10; ++p) {
+             text += "[Prog" + std::to_string(p) + "]\r\nProgname=Profile\r\n";
+             for (int b = 0; b < ButtonCount; ++b) text += std::to_string(b) + "=" + std::string(each, 'x') + "\r\n";
+         }
+         return text;
+     }},
+    {"UTF-8 keys", [](std::size_t size) { return Repeated(size, "\xEF\xBB\xBF[Keys]\n", "a\n"); }},
+};
+
+void BM_LoadLargeFile(benchmark::State& state) {
+    const LargeShape& shape = LargeShapes[state.range(0)];
+    PosixSettingsFile files;
+    const std::string folder = BenchFolder();
+    std::size_t size = 0;
+    {
+        const std::string text = shape.make(MaxSettingsFileSize);
+        size = text.size();
+        files.ReplaceWholeFile(SettingsPath(folder), text);
+    }
+    NullProfileView view;
+    double subject = 0, baseline = 0;
+    std::size_t peak = 0;
+    for (auto _ : state) {
+        const std::size_t before = HeapBytes();
+        ResetPeakHeapBytes();
+        const auto begin = Clock::now();
+        {
+            ProfileList profiles{view};
+            ApplicationTable table;
+            SettingsStore store(files, folder);
+            benchmark::DoNotOptimize(store.Load(profiles, table));
+            if (store.LoadProblem()) state.SkipWithError(store.LoadProblem()->c_str());
+        }
+        const double took = Seconds(begin);
+        peak = std::max(peak, PeakHeapBytes() - before);
+        state.SetIterationTime(took);
+        subject += took;
+
+        const auto baselineBegin = Clock::now();
+        benchmark::DoNotOptimize(CountLines(files.ReadWholeFile(SettingsPath(folder)).Bytes));
+        baseline += Seconds(baselineBegin);
+    }
+    state.SetLabel(shape.name);
+    state.counters["peak_to_file"] = static_cast<double>(peak) / static_cast<double>(size);
+    state.counters["ratio_to_reading"] = subject / baseline;
+}
+
 }  // namespace
 
+BENCHMARK(BM_LoadLargeFile)->DenseRange(0, std::size(LargeShapes) - 1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadSettings)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveSettings)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SettingsFileText)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -1,19 +1,23 @@
 // The reader of remote.ini and the settings store's load on arbitrary bytes:
-// no crash, no sanitizer report, the repeat count held in 1..20, and whatever
-// a run loaded is saved and loaded by the next run unchanged (8-bit text that
-// happens to form UTF-8 included), which takes that file in whole: its save
-// keeps no backup. The input itself is never lost: the first run's save
-// replaces it only when it holds nothing but what was loaded, and keeps it
-// as a backup otherwise.
+// no crash, no sanitizer report, every lookup of 8-bit text the same as the
+// direct reading of the rules (SlowFindValue), the repeat count held in
+// 1..20, and whatever a run loaded is saved and loaded by the next run
+// unchanged (8-bit text that happens to form UTF-8 included), which takes
+// that file in whole: its save keeps no backup. The input itself is never
+// lost: the first run's save replaces it only when it holds nothing but what
+// was loaded, and keeps it as a backup otherwise.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "config/Settings.h"
 #include "support/FakeProfileView.h"
 #include "support/FakeSettingsFile.h"
+#include "support/SlowProfileFile.h"
 
 using namespace telvo::remote;
 using namespace telvo::config;
@@ -50,6 +54,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     (void)ParseProfileInteger(bytes);
+
+    // Text the reader takes as it is: every name the input holds (as written,
+    // blanks and letter case included) as section and as key.
+    const bool converted = bytes.rfind("\xEF\xBB\xBF", 0) == 0 || bytes.rfind("\xFF\xFE", 0) == 0 ||
+                           bytes.rfind("\xFE\xFF", 0) == 0 || ReadsAsUtf8(bytes);
+    if (!converted) {
+        std::vector<std::string_view> names{"", "Common", "prog0", "0"};
+        const std::string_view text(bytes);
+        for (std::size_t begin = 0; begin < text.size() && names.size() < 24;) {
+            std::size_t end = text.find_first_of("\r\n", begin);
+            if (end == std::string_view::npos) end = text.size();
+            const std::string_view line = text.substr(begin, end - begin);
+            names.push_back(line.substr(0, line.find('=')));
+            const std::size_t open = line.find('['), close = line.rfind(']');
+            if (open != std::string_view::npos && close != std::string_view::npos && close > open)
+                names.push_back(line.substr(open + 1, close - open - 1));
+            begin = end + 1;
+        }
+        for (const std::string_view section : names)
+            for (const std::string_view key : names)
+                if (file.FindValue(section, key) != SlowFindValue(text, section, key)) std::abort();
+    }
 
     // Loading tens of thousands of profiles takes seconds in this build;
     // the unit tests cover the largest counts.

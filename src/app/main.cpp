@@ -16,11 +16,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     using namespace telvo;
     // One program per session: a second start shows the running one's main
     // window, as a click on its tray icon does, and ends before it touches
-    // the receiver or remote.ini.
+    // the receiver or remote.ini. When the running one does not answer, the
+    // user who started the program again is told so.
     win32::SingleInstance instance("Local\\TelvoRemote");
     if (!instance.First()) {
-        instance.ShowFirst(10000);
-        return 0;
+        if (instance.ShowFirst(FirstStartWindowWait, FirstStartAnswerWait)) return 0;
+        MessageBoxA(nullptr,
+                    "Telvo Remote is already running but does not answer. If this persists, end remote.exe in Task "
+                    "Manager.",
+                    ApplicationTitle, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+        return 1;
     }
     // The shell's launches want COM on this, the UI thread.
     win32::ComApartment com;

@@ -1,5 +1,7 @@
 #include "config/ProfileFile.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -28,12 +30,6 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string LowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = LowerAscii(c);
-    return lower;
-}
 
 constexpr char16_t ReplacementCharacter = 0xfffd;
 
@@ -74,24 +70,35 @@ std::size_t Utf8SequenceLength(std::string_view bytes, std::size_t i) {
     return length;
 }
 
-// UTF-8 as UTF-16; a byte that starts no well-formed sequence becomes the
-// replacement character.
-std::u16string FromUtf8(std::string_view bytes) {
-    std::u16string out;
-    out.reserve(bytes.size());
+// Unicode text reaches toAnsi in pieces of about this many UTF-16 units,
+// each ending between two characters, so that the whole file never exists
+// as UTF-16 (twice its size for UTF-8 that is mostly ASCII).
+constexpr std::size_t PieceUnits = 1u << 16;
+
+// UTF-8 as 8-bit text through toAnsi; a byte that starts no well-formed
+// sequence becomes the replacement character.
+std::string EightBitFromUtf8(std::string_view bytes, const AnsiFromUtf16& toAnsi) {
+    std::string out;
+    out.reserve(bytes.size());  // two bytes at most for a character of two or more
+    std::u16string piece;
+    piece.reserve(PieceUnits + 2);
     std::size_t i = 0;
     while (i < bytes.size()) {
-        const std::size_t length = Utf8SequenceLength(bytes, i);
-        if (length == 0) {
-            out.push_back(ReplacementCharacter);
-            ++i;
-            continue;
+        piece.clear();
+        while (i < bytes.size() && piece.size() < PieceUnits) {
+            const std::size_t length = Utf8SequenceLength(bytes, i);
+            if (length == 0) {
+                piece.push_back(ReplacementCharacter);
+                ++i;
+                continue;
+            }
+            const auto lead = static_cast<unsigned char>(bytes[i]);
+            std::uint32_t code = length == 1 ? lead : length == 2 ? (lead & 0x1fu) : length == 3 ? (lead & 0x0fu) : (lead & 0x07u);
+            for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3fu);
+            AppendCodePoint(piece, code);
+            i += length;
         }
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        std::uint32_t code = length == 1 ? lead : length == 2 ? (lead & 0x1fu) : length == 3 ? (lead & 0x0fu) : (lead & 0x07u);
-        for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3fu);
-        AppendCodePoint(out, code);
-        i += length;
+        out += toAnsi(piece);
     }
     return out;
 }
@@ -110,13 +117,25 @@ std::size_t NextNonAscii(std::string_view bytes, std::size_t from) {
     return from;
 }
 
-std::u16string FromUtf16(std::string_view bytes, bool bigEndian) {
-    std::u16string out;
-    out.reserve(bytes.size() / 2);
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+// UTF-16 as 8-bit text through toAnsi, in pieces that never part a high
+// surrogate from the unit after it.
+std::string EightBitFromUtf16(std::string_view bytes, bool bigEndian, const AnsiFromUtf16& toAnsi) {
+    std::string out;
+    out.reserve(bytes.size());  // two bytes at most for a unit of two
+    std::u16string piece;
+    piece.reserve(PieceUnits + 2);
+    std::size_t i = 0;
+    const auto unit = [&] {
         const auto first = static_cast<unsigned char>(bytes[i]);
         const auto second = static_cast<unsigned char>(bytes[i + 1]);
-        out.push_back(static_cast<char16_t>(bigEndian ? (first << 8 | second) : (second << 8 | first)));
+        i += 2;
+        return static_cast<char16_t>(bigEndian ? (first << 8 | second) : (second << 8 | first));
+    };
+    while (i + 1 < bytes.size()) {
+        piece.clear();
+        while (i + 1 < bytes.size() && piece.size() < PieceUnits) piece.push_back(unit());
+        if (piece.back() >= 0xd800 && piece.back() <= 0xdbff && i + 1 < bytes.size()) piece.push_back(unit());
+        out += toAnsi(piece);
     }
     return out;
 }
@@ -131,10 +150,10 @@ bool StartsWithBytes(std::string_view text, std::initializer_list<unsigned char>
 
 std::string AsEightBitText(std::string contents, const AnsiFromUtf16& toAnsi) {
     const std::string_view bytes(contents);
-    if (StartsWithBytes(bytes, {0xef, 0xbb, 0xbf})) return toAnsi(FromUtf8(bytes.substr(3)));
-    if (StartsWithBytes(bytes, {0xff, 0xfe})) return toAnsi(FromUtf16(bytes.substr(2), false));
-    if (StartsWithBytes(bytes, {0xfe, 0xff})) return toAnsi(FromUtf16(bytes.substr(2), true));
-    if (ReadsAsUtf8(bytes)) return toAnsi(FromUtf8(bytes));
+    if (StartsWithBytes(bytes, {0xef, 0xbb, 0xbf})) return EightBitFromUtf8(bytes.substr(3), toAnsi);
+    if (StartsWithBytes(bytes, {0xff, 0xfe})) return EightBitFromUtf16(bytes.substr(2), false, toAnsi);
+    if (StartsWithBytes(bytes, {0xfe, 0xff})) return EightBitFromUtf16(bytes.substr(2), true, toAnsi);
+    if (ReadsAsUtf8(bytes)) return EightBitFromUtf8(bytes, toAnsi);
     return contents;
 }
 
@@ -153,6 +172,60 @@ int HexDigit(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
+}
+
+// Marks of places in the text, one bit per byte.
+constexpr std::size_t BitsPerWord = 64;
+
+void SetBit(std::vector<std::uint64_t>& bits, std::size_t place) {
+    bits[place / BitsPerWord] |= std::uint64_t{1} << (place % BitsPerWord);
+}
+
+// The first marked place at or after from; there must be one.
+std::size_t NextBit(const std::vector<std::uint64_t>& bits, std::size_t from) {
+    std::size_t word = from / BitsPerWord;
+    std::uint64_t marks = bits[word] & (~std::uint64_t{0} << (from % BitsPerWord));
+    while (marks == 0) marks = bits[++word];
+    return word * BitsPerWord + static_cast<std::size_t>(std::countr_zero(marks));
+}
+
+// A slot of the section table: the place of the name's first character plus
+// one in the low bits, the high bits of the name's hash above them, so that
+// most slots holding another name are passed without a look at the text.
+// A text that leaves no room for its places (128 MiB or more, twice the
+// largest settings file) reads as empty.
+constexpr unsigned PlaceBits = 27;
+constexpr std::uint32_t PlaceMask = (std::uint32_t{1} << PlaceBits) - 1;
+constexpr std::size_t MaxTextSize = PlaceMask;
+
+std::uint32_t SectionSlot(std::uint32_t hash, std::size_t place) {
+    return (hash & ~PlaceMask) | static_cast<std::uint32_t>(place + 1);
+}
+
+// Where the name of the section head whose "]" is at close begins: after
+// the "[" that begins the line and the blanks after it.
+std::size_t NameStartBefore(std::string_view text, std::size_t close) {
+    std::size_t place = close;
+    while (place > 0 && !IsLineBreak(text[place - 1])) --place;
+    while (text[place] != '[') ++place;
+    ++place;
+    while (IsBlank(text[place])) ++place;
+    return place;
+}
+
+// A hash of a name without regard to the letters' case.
+std::uint32_t NameHash(std::string_view name) {
+    std::uint32_t hash = 2166136261u;
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(LowerAscii(c));
+        hash *= 16777619u;
+    }
+    hash ^= hash >> 16;
+    hash *= 0x85ebca6bu;
+    hash ^= hash >> 13;
+    hash *= 0xc2b2ae35u;
+    hash ^= hash >> 16;
+    return hash;
 }
 
 }  // namespace
@@ -225,16 +298,11 @@ ProfileFile::ProfileFile(std::string contents, const AnsiFromUtf16& toAnsi)
 }
 
 void ProfileFile::Parse() {
-    // Lines before the first section head belong to a section without a name,
-    // which also hides any later "[]".
-    sectionByName_.emplace(std::string(), 0);
-    sections_.push_back({0, 0});
-    if (text_.size() >= NoValue) text_.clear();
+    if (text_.size() > MaxTextSize) text_.clear();
     const std::string_view text(text_);
-    // One key per line at most: reserving once spares copies of a large array.
-    std::size_t lines = 1;
-    for (const char c : text) lines += c == '\n';
-    keys_.reserve(lines);
+    const std::size_t words = (text.size() + BitsPerWord - 1) / BitsPerWord;
+    keyLines_.assign(words, 0);
+    sectionEnds_.assign(words, 0);
     bool inIgnoredSection = false;  // in a repeated section
     std::size_t next = 0;
     while (next < text.size()) {
@@ -252,42 +320,121 @@ void ProfileFile::Parse() {
         if (text[begin] == '[') {
             const std::size_t close = text.substr(begin, trimmedEnd - begin).rfind(']');
             if (close != std::string_view::npos && close > 0) {
+                // The section without a name is there from the start, so
+                // "[]" repeats it.
                 const std::string_view name = TrimBlanks(text.substr(begin + 1, close - 1));
-                const auto [place, added] = sectionByName_.try_emplace(LowerAscii(name), sections_.size());
-                inIgnoredSection = !added;
-                if (added) sections_.push_back({keys_.size(), 0});
+                inIgnoredSection = name.empty() || !AddSection(name);
+                if (!inIgnoredSection) SetBit(sectionEnds_, begin + close);
                 continue;
             }
         }
-        if (inIgnoredSection) continue;
-
-        const std::size_t equals = text.substr(begin, end - begin).find('=');
-        auto place = [](std::size_t at) { return static_cast<std::uint32_t>(at); };
-        Key key{};
-        if (equals == std::string_view::npos) {
-            key = {place(begin), place(trimmedEnd - begin), NoValue, 0};
-        } else {
-            std::size_t nameEnd = begin + equals;
-            while (nameEnd > begin && IsBlank(text[nameEnd - 1])) --nameEnd;
-            const std::size_t valueBegin = begin + equals + 1;
-            key = {place(begin), place(nameEnd - begin), place(valueBegin), place(end - valueBegin)};
-        }
-        if (key.NameLength == 0) continue;
-        keys_.push_back(key);
-        ++sections_.back().KeyCount;
+        // A line that begins with "=" names no key.
+        if (inIgnoredSection || text[begin] == '=') continue;
+        SetBit(keyLines_, begin);
     }
 }
 
+bool ProfileFile::AddSection(std::string_view name) {
+    // Filled up to seven eighths: the hash bits in the slots keep the longer
+    // runs cheap, and the table stays below one and a half times the text.
+    if ((sectionCount_ + 1) * 8 > sectionTable_.size() * 7) GrowSectionTable();
+    const std::uint32_t hash = NameHash(name);
+    const std::size_t mask = sectionTable_.size() - 1;
+    std::size_t slot = hash & mask;
+    for (; sectionTable_[slot] != 0; slot = (slot + 1) & mask) {
+        const std::uint32_t entry = sectionTable_[slot];
+        if ((entry & ~PlaceMask) == (hash & ~PlaceMask) && EqualIgnoringCase(SectionNameAt((entry & PlaceMask) - 1), name))
+            return false;
+    }
+    sectionTable_[slot] = SectionSlot(hash, static_cast<std::size_t>(name.data() - text_.data()));
+    ++sectionCount_;
+    return true;
+}
+
+void ProfileFile::GrowSectionTable() {
+    // Built anew from the marks: the old table goes first, and the names are
+    // read in the order of the file.
+    const std::size_t size = std::max<std::size_t>(16, sectionTable_.size() * 2);
+    sectionTable_ = std::vector<std::uint32_t>();
+    std::vector<std::uint32_t> table(size, 0);
+    const std::size_t mask = size - 1;
+    for (std::size_t word = 0; word < sectionEnds_.size(); ++word) {
+        for (std::uint64_t ends = sectionEnds_[word]; ends != 0; ends &= ends - 1) {
+            const std::size_t close = word * BitsPerWord + static_cast<std::size_t>(std::countr_zero(ends));
+            const std::size_t place = NameStartBefore(text_, close);
+            const std::uint32_t hash = NameHash(SectionNameAt(place));
+            std::size_t slot = hash & mask;
+            while (table[slot] != 0) slot = (slot + 1) & mask;
+            table[slot] = SectionSlot(hash, place);
+        }
+    }
+    sectionTable_ = std::move(table);
+}
+
+std::string_view ProfileFile::SectionNameAt(std::size_t place) const {
+    const std::size_t close = NextBit(sectionEnds_, place);
+    std::size_t end = close;
+    while (end > place && IsBlank(text_[end - 1])) --end;
+    return std::string_view(text_).substr(place, end - place);
+}
+
+std::optional<std::size_t> ProfileFile::FindSectionKeys(std::string_view name) const {
+    if (name.empty()) return 0;
+    if (sectionTable_.empty()) return std::nullopt;
+    const std::uint32_t hash = NameHash(name);
+    const std::size_t mask = sectionTable_.size() - 1;
+    for (std::size_t slot = hash & mask; sectionTable_[slot] != 0; slot = (slot + 1) & mask) {
+        const std::uint32_t entry = sectionTable_[slot];
+        if ((entry & ~PlaceMask) != (hash & ~PlaceMask)) continue;
+        const std::size_t place = (entry & PlaceMask) - 1;
+        if (EqualIgnoringCase(SectionNameAt(place), name)) return NextBit(sectionEnds_, place) + 1;
+    }
+    return std::nullopt;
+}
+
+bool ProfileFile::KeyLineIs(std::size_t place, std::string_view key, std::optional<std::string_view>& value) const {
+    const std::string_view text(text_);
+    std::size_t at = place;
+    // The name ends at the first "=" or at the end of the line, blanks before
+    // it not counting.
+    for (const char c : key) {
+        if (at == text.size() || IsLineBreak(text[at]) || text[at] == '=' || LowerAscii(text[at]) != LowerAscii(c))
+            return false;
+        ++at;
+    }
+    while (at < text.size() && IsBlank(text[at]) && !IsLineBreak(text[at])) ++at;
+    if (at == text.size() || IsLineBreak(text[at])) {
+        value.reset();
+        return true;
+    }
+    if (text[at] != '=') return false;
+    const std::size_t valueBegin = at + 1;
+    std::size_t valueEnd = valueBegin;
+    while (valueEnd < text.size() && !IsLineBreak(text[valueEnd])) ++valueEnd;
+    value = text.substr(valueBegin, valueEnd - valueBegin);
+    return true;
+}
+
 std::optional<std::string_view> ProfileFile::FindValue(std::string_view section, std::string_view key) const {
-    const auto found = sectionByName_.find(LowerAscii(TrimBlanks(section)));
-    if (found == sectionByName_.end()) return std::nullopt;
+    section = TrimBlanks(section);
+    if (!lastSection_ || lastSection_->Name != section) lastSection_ = {std::string(section), FindSectionKeys(section)};
+    const std::optional<std::size_t> from = lastSection_->Keys;
     key = TrimBlanks(key);
-    const Section& s = sections_[found->second];
-    for (std::size_t i = s.FirstKey; i < s.FirstKey + s.KeyCount; ++i) {
-        const Key& k = keys_[i];
-        if (!EqualIgnoringCase(Text(k.NameBegin, k.NameLength), key)) continue;
-        if (k.ValueBegin == NoValue) return std::nullopt;
-        return Text(k.ValueBegin, k.ValueLength);
+    if (!from || key.empty()) return std::nullopt;
+    // The marked key lines from there up to the next section's "]", a word of
+    // marks at a time; most lines differ in their first character.
+    const char first = LowerAscii(key.front());
+    std::uint64_t fromHere = ~std::uint64_t{0} << (*from % BitsPerWord);
+    for (std::size_t word = *from / BitsPerWord; word < keyLines_.size(); ++word, fromHere = ~std::uint64_t{0}) {
+        std::uint64_t keys = keyLines_[word] & fromHere;
+        const std::uint64_t ends = sectionEnds_[word] & fromHere;
+        if (ends != 0) keys &= (ends & (~ends + 1)) - 1;
+        for (; keys != 0; keys &= keys - 1) {
+            const std::size_t place = word * BitsPerWord + static_cast<std::size_t>(std::countr_zero(keys));
+            std::optional<std::string_view> value;
+            if (LowerAscii(text_[place]) == first && KeyLineIs(place, key, value)) return value;
+        }
+        if (ends != 0) break;
     }
     return std::nullopt;
 }

@@ -17,6 +17,12 @@
 // delivers at most 1023 characters. The writer (ValueNeedsQuotes) quotes exactly
 // the values that this reading would otherwise change, so every saved value
 // comes back unchanged and means the same to the platform.
+//
+// Memory, whatever the lines hold: besides the text, marks of a quarter of its
+// size and a table of its sections, whose four-byte slots are at most one and
+// a half times the text (a section head takes six bytes or more once there
+// are more than a few thousand sections). A text of 128 MiB or more (twice
+// the largest settings file) reads as empty.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +31,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace telvo::config {
@@ -82,25 +87,43 @@ public:
     bool ReadYesNo(std::string_view section, std::string_view key, bool defaultValue) const;
 
 private:
-    // Places in text_, kept small: a large file makes tens of thousands.
-    struct Key {
-        std::uint32_t NameBegin, NameLength;
-        std::uint32_t ValueBegin, ValueLength;  // ValueBegin NoValue: a line without "="
+    std::string text_;
+    // What the reads need of the text, in memory that stays below a quarter
+    // of it plus the section table, whatever the file holds: one bit per byte
+    // marks where a line that counts begins, so that a file of line breaks or
+    // of one-character lines costs no more than a file of long ones.
+    //   keyLines_: the first character of each key line of a section that
+    //     counts (not of a repeated one);
+    //   sectionEnds_: the closing "]" of each section head that counts.
+    // A section's keys are the marked lines after its "]" up to the next
+    // marked "]"; the section without a name has those before the first.
+    std::vector<std::uint64_t> keyLines_;
+    std::vector<std::uint64_t> sectionEnds_;
+    // The named sections, open addressing by a hash of the lower-case name:
+    // in each slot the place of the name's first character and bits of the
+    // hash (ProfileFile.cpp), 0 when free.
+    std::vector<std::uint32_t> sectionTable_;
+    std::size_t sectionCount_ = 0;
+    // The section asked for last, as asked, and where its keys begin: reads
+    // come a section at a time. (So one ProfileFile is not for two threads.)
+    struct FoundSection {
+        std::string Name;
+        std::optional<std::size_t> Keys;
     };
-    static constexpr std::uint32_t NoValue = 0xffffffffu;
-    struct Section {
-        std::size_t FirstKey, KeyCount;  // a run of keys_
-    };
+    mutable std::optional<FoundSection> lastSection_;
 
     void Parse();
-    std::string_view Text(std::size_t begin, std::size_t length) const {
-        return std::string_view(text_).substr(begin, length);
-    }
-
-    std::string text_;
-    std::vector<Key> keys_;
-    std::vector<Section> sections_;
-    std::unordered_map<std::string, std::size_t> sectionByName_;  // lower-case name -> sections_
+    // Adds the section named name (a part of text_) unless one of that name
+    // is there already; false then.
+    bool AddSection(std::string_view name);
+    void GrowSectionTable();
+    // The name of the section whose name begins at place.
+    std::string_view SectionNameAt(std::size_t place) const;
+    // Where the keys of the section named name begin, if it is there.
+    std::optional<std::size_t> FindSectionKeys(std::string_view name) const;
+    // Whether the key line at place has the name key; value is then its value,
+    // none for a line without "=".
+    bool KeyLineIs(std::size_t place, std::string_view key, std::optional<std::string_view>& value) const;
 };
 
 // Whether a line must hold value in double quotes after "=" so that a read

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -181,26 +182,46 @@ SettingsStore::SettingsStore(SettingsFilePort& files, std::string folder)
 
 RepeatSettings SettingsStore::Load(ProfileList& profiles, ApplicationTable& table) {
     const std::string path = SettingsPath(folder_);
-    FileRead read = files_.ReadWholeFile(path);
-    unreadableAtLoad_ = read.Result == FileRead::Outcome::Unreadable;
-    if (unreadableAtLoad_) {
-        loadProblem_ = "Cannot read " + path + ": " + read.Problem +
+    const auto cannotRead = [&](const std::string& why) {
+        unreadableAtLoad_ = true;
+        loadProblem_ = "Cannot read " + path + ": " + why +
                        " The program starts with the default settings instead and leaves the file as it is. Only a "
                        "save of settings you change replaces it, and only after a copy of it is kept beside it (" +
                        SettingsBackupFileName + " or the next number); while it cannot be read, it is not overwritten.";
+    };
+    FileRead read = files_.ReadWholeFile(path);
+    unreadableAtLoad_ = read.Result == FileRead::Outcome::Unreadable;
+    if (unreadableAtLoad_) cannotRead(read.Problem);
+    try {
+        std::optional<std::string> startBytes;
+        if (read.WasRead()) startBytes = read.Bytes;
+        RepeatSettings repeat;
+        {
+            // The reading is let go before the text to compare is made.
+            const ProfileFile file = AsProfileFile(files_, std::move(read));
+            repeat = LoadSettings(file, profiles);
+            LoadApplicationTable(file, table);
+            lirc_ = LoadLircSettings(file);
+        }
+        loadedText_ = SettingsFileText(profiles, table, repeat, lirc_);
+        // Taken in whole: a save of what was loaded gives the file back byte
+        // for byte, so replacing it loses nothing the program does not hold.
+        const bool takenWhole = startBytes && (ReadsAsUtf8(loadedText_)
+                                                   ? *startBytes == SettingsFileBytes(files_, loadedText_)
+                                                   : *startBytes == loadedText_);
+        if (takenWhole) known_ = std::move(startBytes);
+        return repeat;
+    } catch (const std::bad_alloc&) {
+        // More than the memory left can hold: the file is treated as one that
+        // cannot be read, and the program starts with the defaults.
+        profiles.LoadProfiles(nullptr);
+        table = ApplicationTable();
+        lirc_ = LircSettings();
+        known_.reset();
+        cannotRead("There is not enough memory to read it.");
+        loadedText_ = SettingsFileText(profiles, table, RepeatSettings());
+        return RepeatSettings();
     }
-    std::optional<std::string> startBytes;
-    if (read.WasRead()) startBytes = read.Bytes;
-
-    const ProfileFile file = AsProfileFile(files_, std::move(read));
-    const RepeatSettings repeat = LoadSettings(file, profiles);
-    LoadApplicationTable(file, table);
-    lirc_ = LoadLircSettings(file);
-    loadedText_ = SettingsFileText(profiles, table, repeat, lirc_);
-    // Taken in whole: a save of what was loaded gives the file back byte for
-    // byte, so replacing it loses nothing the program does not hold.
-    if (startBytes && *startBytes == SettingsFileBytes(files_, loadedText_)) known_ = std::move(startBytes);
-    return repeat;
 }
 
 void SettingsStore::KeepBackup(const std::string& bytes) {

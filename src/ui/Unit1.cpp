@@ -164,10 +164,11 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYENDSESSION:
         return QueryEndSession();
     default:
-        // A second start of the program asks this one to show itself.
+        // A second start of the program asks this one to show itself, and
+        // learns from the answer that it has.
         if (message == win32::ShowMainWindowMessage()) {
             ShowMainWindow();
-            return 0;
+            return win32::ShownMainWindowAnswer;
         }
         break;
     }

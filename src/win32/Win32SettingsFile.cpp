@@ -38,13 +38,17 @@ config::FileRead Win32SettingsFile::ReadWholeFile(const std::string& path) {
     config::FileRead read;
     try {
         // Read in one piece at the size the file has, growing if it grows,
-        // up to the most a settings file may be.
+        // up to the most a settings file may be; with room for the read that
+        // finds the end, so that the string is not copied into one of twice
+        // the file's size then.
         LARGE_INTEGER size{};
         const std::size_t expected = GetFileSizeEx(file, &size) ? static_cast<std::size_t>(size.QuadPart) : 0;
         if (expected > config::MaxSettingsFileSize) {
             read = config::FileRead::CannotRead(config::TooLargeProblem);
         } else {
-            std::string bytes(expected, '\0');
+            std::string bytes;
+            bytes.reserve(expected + 65536);
+            bytes.resize(expected);
             std::size_t done = 0;
             for (;;) {
                 if (done == bytes.size()) {

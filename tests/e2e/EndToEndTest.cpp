@@ -6,14 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "../ui/UserDriver.h"
 #include "RemoteDriver.h"
 #include "support/Tray.h"
 #include "support/Waits.h"
+#include "win32/SingleInstance.h"
 
 namespace {
 
@@ -90,6 +96,107 @@ int Occurrences(const std::string& text, const std::string& what) {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
     return count;
 }
+
+// Holds the program's name in the test process: as something that is no
+// running program would, with no window in the block, with a window that
+// answers as windows do by default (0), or with one whose thread never takes
+// a message (hung once it has not for 5 s); or as a start of the program
+// that announces itself at once and has its main window, which answers as
+// the program's does, only after longer than a holder that announced
+// nothing is waited for.
+class NameHolder {
+public:
+    enum class Kind { NoWindow, DefaultWindow, HungWindow, SlowStart };
+    static constexpr DWORD SlowStartMilliseconds = 8000;
+
+    explicit NameHolder(Kind kind) {
+        mapping_ = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 2 * sizeof(LONG),
+                                      "Local\\TelvoRemote");
+        if (!mapping_ || GetLastError() == ERROR_ALREADY_EXISTS) throw std::runtime_error("the name is taken");
+        block_ = static_cast<volatile LONG*>(MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+        if (kind == Kind::SlowStart) InterlockedExchange(&block_[1], static_cast<LONG>(GetCurrentProcessId()));
+        if (kind == Kind::NoWindow) return;
+        thread_ = std::thread([this, kind] {
+            if (kind == Kind::SlowStart) WaitForSingleObject(done_, SlowStartMilliseconds);
+            WNDCLASSA windowClass{};
+            windowClass.lpfnWndProc = AnswerAsTheProgram;
+            windowClass.lpszClassName = "TelvoTestNameHolder";
+            RegisterClassA(&windowClass);
+            HWND window = CreateWindowExA(0, kind == Kind::SlowStart ? "TelvoTestNameHolder" : "STATIC", "holder",
+                                          WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+            window_ = window;
+            InterlockedExchange(&block_[0], static_cast<LONG>(reinterpret_cast<LONG_PTR>(window)));
+            SetEvent(ready_);
+            if (kind == Kind::HungWindow) {
+                WaitForSingleObject(done_, INFINITE);
+            } else {
+                while (MsgWaitForMultipleObjects(1, &done_, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+                    MSG message;
+                    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+                }
+            }
+            DestroyWindow(window);
+        });
+        if (kind != Kind::SlowStart) WaitForSingleObject(ready_, 5000);
+    }
+    ~NameHolder() {
+        SetEvent(done_);
+        if (thread_.joinable()) thread_.join();
+        if (block_) UnmapViewOfFile(const_cast<LONG*>(block_));
+        if (mapping_) CloseHandle(mapping_);
+        CloseHandle(ready_);
+        CloseHandle(done_);
+    }
+    NameHolder(const NameHolder&) = delete;
+    NameHolder& operator=(const NameHolder&) = delete;
+
+    HWND Window() const { return window_; }
+    // Whether the window was asked to show itself (SlowStart).
+    static bool Asked() { return asked; }
+
+private:
+    static LRESULT CALLBACK AnswerAsTheProgram(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message != ShowMainWindowMessage()) return DefWindowProcA(window, message, wParam, lParam);
+        asked = true;
+        return ShownMainWindowAnswer;
+    }
+
+    static inline std::atomic<bool> asked{false};
+    HANDLE mapping_ = nullptr;
+    volatile LONG* block_ = nullptr;
+    HANDLE ready_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE done_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HWND window_ = nullptr;
+    std::thread thread_;
+};
+
+// Another start of a test's remote.exe, ended at the end of the test if it
+// has not ended itself.
+class SecondStart {
+public:
+    explicit SecondStart(const RemoteInstance& remote)
+        : process_(StartDetached(remote.Folder() + "remote.exe", "\"" + remote.Folder() + "remote.exe\"",
+                                 remote.Folder())) {}
+    ~SecondStart() {
+        if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 1);
+        CloseHandle(process_.hProcess);
+        CloseHandle(process_.hThread);
+    }
+    SecondStart(const SecondStart&) = delete;
+    SecondStart& operator=(const SecondStart&) = delete;
+
+    DWORD ProcessId() const { return process_.dwProcessId; }
+    // Its exit code once it ended within the time given, else none.
+    std::optional<DWORD> ExitCode(DWORD milliseconds) const {
+        if (WaitForSingleObject(process_.hProcess, milliseconds) != WAIT_OBJECT_0) return std::nullopt;
+        DWORD code = 0;
+        GetExitCodeProcess(process_.hProcess, &code);
+        return code;
+    }
+
+private:
+    PROCESS_INFORMATION process_;
+};
 
 class EndToEnd : public ::testing::Test {
 protected:
@@ -336,19 +443,65 @@ TEST_F(EndToEnd, ASecondStartShowsTheRunningProgramAndEnds) {
     HWND main = remote.MainWindow();
     ASSERT_FALSE(IsWindowVisible(main));
 
-    PROCESS_INFORMATION second =
-        StartDetached(remote.Folder() + "remote.exe", "\"" + remote.Folder() + "remote.exe\"", remote.Folder());
-    EXPECT_EQ(WaitForSingleObject(second.hProcess, 10000), WAIT_OBJECT_0) << "the second start did not end";
-    DWORD exitCode = 1;
-    GetExitCodeProcess(second.hProcess, &exitCode);
-    EXPECT_EQ(exitCode, 0u);
-    CloseHandle(second.hProcess);
-    CloseHandle(second.hThread);
+    const SecondStart second(remote);
+    EXPECT_EQ(second.ExitCode(10000), 0u) << "the second start did not end, or failed";
 
     EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(main) != FALSE; }, 5000)) << "the main window did not show";
     EXPECT_TRUE(remote.Running());
     EXPECT_EQ(Occurrences(remote.ReceiverLog(), "AVER_SetRemoteFlag 0"), 1) << "bound twice";
     EXPECT_EQ(remote.Settings(), original);
+}
+
+// A second start while the first is still starting (its process announced,
+// its main window not made yet, as the i686 build under emulation takes tens
+// of seconds to): it waits for the window, longer than for a holder that
+// announced nothing, and ends once the window has answered that it showed.
+TEST_F(EndToEnd, ASecondStartWaitsForAFirstStartThatHasNoWindowYet) {
+    NameHolder holder(NameHolder::Kind::SlowStart);
+    RemoteInstance remote("second-start-while-starting");
+    const SecondStart second(remote);
+    EXPECT_EQ(second.ExitCode(NameHolder::SlowStartMilliseconds + 10000), 0u)
+        << "the second start did not end, or failed";
+    EXPECT_TRUE(NameHolder::Asked());
+    EXPECT_EQ(remote.ReceiverLog(), "") << "the receiver was bound";
+}
+
+// The name held, but no main window of the program answers: nothing holds it
+// that announced itself as a start of the program (so nothing to wait for),
+// a window that merely exists, or a hung one. The second start says so in
+// the error box and ends once it is closed, without binding the receiver or
+// touching remote.ini.
+TEST_F(EndToEnd, ASecondStartThatGetsNoAnswerSaysSoAndEnds) {
+    const std::pair<const char*, NameHolder::Kind> holders[] = {
+        {"no window", NameHolder::Kind::NoWindow},
+        {"a window that merely exists", NameHolder::Kind::DefaultWindow},
+        {"a hung window", NameHolder::Kind::HungWindow},
+    };
+    for (const auto& [name, kind] : holders) {
+        SCOPED_TRACE(name);
+        NameHolder holder(kind);
+        // Asked only once it counts as hung, so that the wait is Windows' own
+        // test of a hung thread and not the program's whole answer wait.
+        if (kind == NameHolder::Kind::HungWindow)
+            ASSERT_TRUE(WaitFor([&] { return IsHungAppWindow(holder.Window()) != FALSE; }, 10000));
+        RemoteInstance remote("unanswered-start");
+        const std::string original = FileText(HandWrittenAsSaved());
+        remote.WriteSettings(original);
+
+        const SecondStart second(remote);
+        ASSERT_TRUE(WaitFor([&] { return User::FindVisibleWindow("#32770", nullptr, second.ProcessId()) != nullptr; },
+                            20000))
+            << "no error box";
+        const ErrorBox box = ReadAndCloseErrorBox(user, second.ProcessId());
+        EXPECT_EQ(box.caption, "Telvo Remote");
+        EXPECT_EQ(box.text,
+                  "Telvo Remote is already running but does not answer. If this persists, end remote.exe in Task "
+                  "Manager.");
+        EXPECT_EQ(second.ExitCode(5000), 1u) << "the second start did not end once the box was closed";
+        EXPECT_EQ(remote.ReceiverLog(), "") << "the receiver was bound";
+        EXPECT_EQ(remote.Settings(), original);
+        EXPECT_FALSE(TrayIconShown());
+    }
 }
 
 TEST_F(EndToEnd, WithoutTheReceiverLibraryTheCaptionSaysSoAndTheRestWorks) {

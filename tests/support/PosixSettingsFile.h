@@ -37,8 +37,12 @@ public:
             ::close(fd);
             return FileRead::CannotRead(TooLargeProblem);
         }
-        // Read in one piece at the size the file has, growing if it grows.
-        std::string contents(static_cast<std::size_t>(info.st_size), '\0');
+        // Read in one piece at the size the file has, growing if it grows,
+        // with room for the read that finds the end: the string is not
+        // copied into one of twice the file's size then.
+        std::string contents;
+        contents.reserve(static_cast<std::size_t>(info.st_size) + 65536);
+        contents.resize(static_cast<std::size_t>(info.st_size));
         std::size_t done = 0;
         for (;;) {
             if (done == contents.size()) {

@@ -128,6 +128,9 @@ TEST(ProfileFile, FindsValuesByTheRulesOfTheProfileFile) {
         {"blanks around names", " [ Common ] \r\n  Programs  =2\r\n", "Common", "Programs", "2"},
         {"blanks in the asked names", "[Common]\r\nPrograms=2\r\n", " Common ", " Programs\t", "2"},
         {"first = ends the key", "[P]\r\na=b=c\r\n", "P", "a", "b=c"},
+        {"no key holds =", "[P]\r\na=b=c\r\n", "P", "a=b", nullopt},
+        {"the beginning of a name is not the name", "[P]\r\nab=1\r\na b=2\r\na=3\r\n", "P", "a", "3"},
+        {"nor of a section name", "[PQ]\r\nk=1\r\n[P Q]\r\nk=2\r\n[P]\r\nk=3\r\n", "P", "k", "3"},
         {"blanks and quotes around the value", "[P]\r\nk=  \"x\" \t\r\n", "P", "k", "x"},
         {"single space", "[P]\r\nk= \r\n", "P", "k", ""},
         {"empty value", "[P]\r\nk=\r\n", "P", "k", ""},
@@ -136,6 +139,9 @@ TEST(ProfileFile, FindsValuesByTheRulesOfTheProfileFile) {
         {"first key wins", "[P]\r\nK=1\r\nk=2\r\n", "P", "k", "1"},
         {"repeated section adds nothing", "[P]\r\na=1\r\n[Q]\r\n[p]\r\nb=2\r\n", "P", "b", nullopt},
         {"repeated section", "[P]\r\na=1\r\n[p]\r\na=2\r\n", "P", "a", "1"},
+        {"a repeated section's keys stay out of the next",
+         "[P]\r\n[Q]\r\n[p]\r\nb=2\r\n[R]\r\nc=3\r\n", "R", "b", nullopt},
+        {"the section after a repeated one", "[P]\r\n[p]\r\nb=2\r\n[R]\r\nc=3\r\n", "R", "c", "3"},
         {"key before any section", "k=1\r\n[P]\r\n", "P", "k", nullopt},
         {"nameless first section", "k=1\r\n[P]\r\n", "", "k", "1"},
         {"[] repeats the nameless section", "[]\r\nk=1\r\n", "", "k", nullopt},
@@ -269,6 +275,59 @@ TEST(ProfileFile, UnicodeReachesTheProgramThroughTheGivenConversion) {
     ASSERT_EQ(converted.size(), 4u);
     for (const std::u16string& text : converted) EXPECT_EQ(text, u"[P]\r\nk=\u20AC");
     EXPECT_EQ(Latin1FromUtf16(u"\u00E4\u20AC\U0001F600\xDC00"), "\xE4???");  // a pair is one character
+}
+
+// Thousands of sections, a tenth of them repeated under another letter case
+// with values that must not count, and keys on both sides of every 64-byte
+// boundary of the text.
+TEST(ProfileFile, EverySectionOfALargeFileIsFound) {
+    constexpr int Count = 5000;
+    std::string text = "k=nameless\n";
+    for (int i = 0; i < Count; ++i) {
+        text += "[ Section" + std::to_string(i) + " ]\r\nk=" + std::to_string(i) + "\r\n";
+        if (i % 10 == 9) text += "[SECTION" + std::to_string(i / 2) + "]\nk=repeated\nnew=repeated\n";
+    }
+    const ProfileFile file(text);
+    EXPECT_EQ(file.ReadText("", "k", ""), "nameless");
+    for (int i = 0; i < Count; ++i) {
+        EXPECT_EQ(file.ReadText("section" + std::to_string(i), "K", ""), std::to_string(i));
+        EXPECT_EQ(file.FindValue("Section" + std::to_string(i), "new"), nullopt);
+    }
+    EXPECT_EQ(file.FindValue("Section" + std::to_string(Count), "k"), nullopt);
+}
+
+// A key after millions of lines of its section, and one that is not there.
+TEST(ProfileFile, KeysAreFoundPastMillionsOfLines) {
+    std::string text = "[P]\n";
+    text.reserve(std::size_t{40} << 20);
+    for (int i = 0; i < 10'000'000; ++i) text += i % 2 ? "a\n" : "b=\n\n";
+    text += "k=last\n[Q]\nk=next";
+    const ProfileFile file(std::move(text));
+    EXPECT_EQ(file.ReadText("P", "k", ""), "last");
+    EXPECT_EQ(file.FindValue("P", "c"), nullopt);
+    EXPECT_EQ(file.ReadText("Q", "k", ""), "next");
+}
+
+// A large Unicode file reaches the conversion in pieces, never parting the
+// two halves of a character beyond U+FFFF, which would become two "?".
+TEST(ProfileFile, UnicodeIsConvertedInPiecesThatKeepCharactersWhole) {
+    const std::string head = "[P]\r\nk=";
+    // UTF-16: the high surrogate is the last unit of the first piece.
+    std::string utf16 = "\xFF\xFE";
+    const std::string fill = std::string(65536 - head.size() - 1, 'a');
+    for (const char c : head + fill) utf16 += std::string{c, '\0'};
+    utf16 += Bytes("\x3D\xD8\x00\xDE" "b\0");  // U+1F600, then "b"
+    // UTF-8: the four-byte character where the first piece ends.
+    const std::string utf8 = "\xEF\xBB\xBF" + head + fill + "\xF0\x9F\x98\x80" "b";
+    for (const std::string& bytes : {utf16, utf8}) {
+        int pieces = 0;
+        const ProfileFile file(bytes, [&pieces](std::u16string_view text) {
+            ++pieces;
+            return Latin1FromUtf16(text);
+        });
+        EXPECT_GT(pieces, 1);
+        EXPECT_EQ(file.ReadText("P", "k", ""), fill + "?b");
+    }
 }
 
 TEST(ProfileFile, ACopyReadsLikeTheOriginal) {

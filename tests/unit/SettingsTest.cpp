@@ -3,6 +3,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <new>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -549,6 +550,90 @@ TEST_F(SettingsStoreTest, ABackupNeverReplacesOneTheListingMissed) {
     lost.SaveSettings(profiles, table, repeat);
     EXPECT_EQ(unlisted.Files[backup], "older backup");
     EXPECT_EQ(unlisted.Files[folder + "remote.ini.2.bak"], "hand-written");
+}
+
+// Files up to the largest a settings file may be load, whatever they hold:
+// the reader's memory stays in proportion to the file for the shapes that
+// cost it most (a line for every byte or two, a section every few bytes,
+// values of megabytes). Run by the i686 build too, whose address space is
+// the one that a reader needing many times the file would exhaust.
+TEST_F(SettingsStoreTest, FilesUpToTheLimitLoadWhateverTheyHold) {
+    constexpr std::size_t Size = std::size_t{60} << 20;
+    const std::string common = "[Common]\r\nPrograms=1\r\nRepeatCount=7\r\n";
+    const std::string last = "[Prog0]\r\nProgname=Last\r\n34=x\r\n";
+    const std::string applications = "[Applications]\r\n2=player.exe\r\n";
+    // Sections of names in base 36, one every 7 to 9 bytes.
+    const auto tinySections = [] {
+        std::string text;
+        text.reserve(Size + 16);
+        char name[8];
+        for (unsigned number = 0; text.size() < Size; ++number) {
+            int length = 0;
+            for (unsigned rest = number; length == 0 || rest != 0; rest /= 36) name[length++] = "0123456789abcdefghijklmnopqrstuvwxyz"[rest % 36];
+            text += '[';
+            text.append(name, static_cast<std::size_t>(length));
+            text += "]\n";
+        }
+        return text;
+    };
+    const auto lines = [](const char* line) {
+        std::string text;
+        text.reserve(Size + 16);
+        while (text.size() < Size) text += line;
+        return text;
+    };
+    std::string longValues = "[Prog0]\r\nProgname=Last\r\n";
+    for (int b = 0; b < ButtonCount; ++b)
+        longValues += std::to_string(b) + "=" + std::string(b == 34 ? 1 : Size / ButtonCount, 'x') + "\r\n";
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    Case cases[] = {
+        {"line feeds", std::string(Size, '\n') + common + last + applications},
+        {"tiny sections", common + tinySections() + last + applications},
+        {"one-letter keys", common + last + "[Keys]\n" + lines("a\n") + applications},
+        {"keys without a section", lines("a\n") + common + last + applications},
+        {"long values", common + std::move(longValues) + applications},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.text.size(), MaxSettingsFileSize);
+        FakeSettingsFile bigFiles;
+        bigFiles.Files[path] = std::move(c.text);
+        FakeProfileView bigView;
+        ProfileList loadedProfiles{bigView};
+        ApplicationTable loadedTable;
+        SettingsStore bigStore{bigFiles, folder};
+        EXPECT_EQ(bigStore.Load(loadedProfiles, loadedTable).RepeatCount, 7);
+        EXPECT_EQ(bigStore.LoadProblem(), std::nullopt);
+        ASSERT_EQ(loadedProfiles.ProfileCount(), 1);
+        EXPECT_EQ(loadedProfiles.FirstLayout()->Name, "Last");
+        EXPECT_EQ(loadedProfiles.FirstLayout()->Keys[34], "x");
+        EXPECT_EQ(loadedTable.ProgramPath(2), "player.exe");
+    }
+}
+
+// Memory that runs out while the file is taken in has the outcome of a file
+// that cannot be read: the defaults, the error box, and the file left alone.
+TEST_F(SettingsStoreTest, AFileTooLargeForTheMemoryLeftCountsAsUnreadable) {
+    struct OutOfMemory : FakeSettingsFile {
+        std::string AnsiText(std::u16string_view) override { throw std::bad_alloc(); }
+    } outOfMemory;
+    const std::string utf8 = "\xEF\xBB\xBF" + WrittenFor(2);
+    outOfMemory.Files[path] = utf8;
+    SettingsStore lowStore{outOfMemory, folder};
+    const RepeatSettings loaded = lowStore.Load(profiles, table);
+    EXPECT_EQ(loaded, RepeatSettings{});
+    EXPECT_EQ(profiles.ProfileCount(), 0);
+    ASSERT_TRUE(lowStore.LoadProblem());
+    EXPECT_EQ(lowStore.LoadProblem()->rfind("Cannot read " + path + ": There is not enough memory to read it. The "
+                                            "program starts with the default settings",
+                                            0),
+              0u)
+        << *lowStore.LoadProblem();
+    lowStore.SaveSettings(profiles, table, loaded);
+    EXPECT_EQ(outOfMemory.Files, (std::map<std::string, std::string>{{path, utf8}}));
 }
 
 TEST(SettingsBackup, Names) {
