@@ -20,11 +20,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // user who started the program again is told so.
     win32::SingleInstance instance("Local\\TelvoRemote");
     if (!instance.First()) {
-        if (instance.ShowFirst(FirstStartWindowWait, FirstStartAnswerWait)) return 0;
+        if (instance.ShowFirst(win32::FirstStartWindowWait, win32::FirstStartAnswerWait)) return 0;
         MessageBoxA(nullptr,
                     "Telvo Remote is already running but does not answer. If this persists, end remote.exe in Task "
                     "Manager.",
-                    ApplicationTitle, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+                    ui::ApplicationTitle, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
         return 1;
     }
     // The shell's launches want COM on this, the UI thread.

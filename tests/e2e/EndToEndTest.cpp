@@ -21,6 +21,8 @@
 #include "support/Waits.h"
 #include "win32/SingleInstance.h"
 
+using namespace telvo::win32;
+
 namespace {
 
 struct StoredProfile {
