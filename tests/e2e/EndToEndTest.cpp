@@ -429,7 +429,7 @@ TEST_F(EndToEnd, AfterARefusedSaveTheUserCanEndWithoutSaving) {
     UnloadFromTray(remote);
     ReadAndCloseErrorBox(user, remote.ProcessId(), "OK");
     EXPECT_TRUE(remote.WaitForExit(5000)) << "the program did not end";
-    EXPECT_FALSE(TrayIconShown());
+    EXPECT_TRUE(WaitFor([] { return !TrayIconShown(); }, 5000)) << "the icon stayed in the tray";
     CloseHandle(held);
     EXPECT_EQ(remote.Settings(), original);
 }

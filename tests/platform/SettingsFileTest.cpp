@@ -28,10 +28,13 @@ std::string NewFolder(const std::string& name) {
     static int folders = 0;
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
-    const std::string folder = std::string(temp) + "remote-settings-" + std::to_string(GetCurrentProcessId()) + "-" +
-                               std::to_string(++folders) + "-" + name + "\\";
-    CreateDirectoryA(folder.c_str(), nullptr);
-    return folder;
+    // A new folder, never one an earlier run left (Wine gives process ids again).
+    for (;;) {
+        const std::string folder = std::string(temp) + "remote-settings-" + std::to_string(GetCurrentProcessId()) +
+                                   "-" + std::to_string(++folders) + "-" + name + "\\";
+        if (CreateDirectoryA(folder.c_str(), nullptr)) return folder;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return folder;
+    }
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
