@@ -195,6 +195,18 @@ void TReceiverForm::AnyRemoteClick() {
 void TReceiverForm::LearnButtonClick() {
     const remote::ButtonIndex button = SelectedButton();
     if (button >= remote::ButtonCount) return;
+    // Keys come from the server in use: a new address counts from OK on.
+    std::string typed = ServerEdit.Text();
+    typed.erase(0, typed.find_first_not_of(" \t"));
+    typed.erase(typed.find_last_not_of(" \t") + 1);
+    if (typed != engine_.LircServer()) {
+        SetLine(LearningLabel, "Choose OK to connect to the new address first, then learn.");
+        return;
+    }
+    if (engine_.LircState() == remote::LircLinkState::NoServer) {
+        SetLine(LearningLabel, "Keys are learned from a LIRC server: write its address, choose OK.");
+        return;
+    }
     engine_.StartLearning(button);
     learning_ = button;
     SetLine(LearningLabel, "Press the key for " + Quoted(button) + " on the remote. Escape cancels.");

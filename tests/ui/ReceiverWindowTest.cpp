@@ -3,7 +3,8 @@
 // pressing nothing) and put in force by OK, forget, any remote and a key
 // learned again, all undone by Cancel, Escape and the Close button, Escape
 // ending a learning first, and an address typed: refused when it is none,
-// connected to at once when it is one, its state line kept current.
+// connected to at once when it is one (keys are learned only from the server
+// in use), its state line kept current.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -280,9 +281,10 @@ TEST(ReceiverWindow, CancelEscapeAndCloseLeaveEverythingAsItWas) {
     EXPECT_EQ(rig.files.Files[SettingsPath(Folder)], saved);
 }
 
-// An address typed: none is refused in the error box, the window staying;
-// one is connected to at once with OK. The state lines follow the server,
-// the retry's seconds counting down; the last signal shows as it comes.
+// An address typed: Learn waits for it to be in force; none is refused in
+// the error box, the window staying; one is connected to at once with OK.
+// The state lines follow the server, the retry's seconds counting down; the
+// last signal shows as it comes.
 TEST(ReceiverWindow, AnAddressTypedIsConnectedToWithOkAndTheStateLinesFollow) {
     Program rig(PlayerProfile, false);
     TForm1& form = rig.Start();
@@ -293,8 +295,14 @@ TEST(ReceiverWindow, AnAddressTypedIsConnectedToWithOkAndTheStateLinesFollow) {
         WaitForLine(user, window.CardLabel, "Card's receiver: not found");
         WaitForLine(user, window.ServerLabel, "LIRC server: none");
         WaitForLine(user, window.SignalLabel, "Last signal: none yet");
+        // Keys are learned from the server in use only.
+        user.ClickOn(window.LearnButton.Handle());
+        WaitForLine(user, window.LearningLabel, "Keys are learned from a LIRC server: write its address, choose OK.");
         user.ClickOn(window.ServerEdit.Handle());
         user.Type("no such host");
+        user.ClickOn(window.LearnButton.Handle());
+        WaitForLine(user, window.LearningLabel, "Choose OK to connect to the new address first, then learn.");
+        EXPECT_EQ(user.Ui().Get<ButtonIndex>([&] { return rig.Engine().LearningButton(); }), NoButton);
         user.ClickOn(window.BitBtn1.Handle());
         box = ReadAndCloseErrorBox(user);
         EXPECT_TRUE(IsWindowVisible(window.Handle()));
