@@ -1,7 +1,5 @@
 #include "ui/ReceiverWindow.h"
 
-#include <algorithm>
-
 #include "remote/Buttons.h"
 #include "ui/Resources.h"
 
