@@ -24,7 +24,8 @@ TelvoRemote::TelvoRemote(const engine::EnginePorts& ports)
       // changes it.
       form2_([this] { return std::make_unique<ui::TForm2>(&Form1); }),
       progsform_([this] { return std::make_unique<ui::TProgsform>(Engine.Applications(), &Form1); }),
-      aboutform_([this] { return std::make_unique<ui::TAboutform>(&Form1); }) {}
+      aboutform_([this] { return std::make_unique<ui::TAboutform>(&Form1); }),
+      receiverform_([this] { return std::make_unique<ui::TReceiverForm>(Engine, &Form1); }) {}
 
 TelvoRemote::~TelvoRemote() = default;
 
@@ -33,6 +34,8 @@ ui::TForm2& TelvoRemote::Form2() { return form2_.Get(); }
 ui::TProgsform& TelvoRemote::Progsform() { return progsform_.Get(); }
 
 ui::TAboutform& TelvoRemote::Aboutform() { return aboutform_.Get(); }
+
+ui::TReceiverForm& TelvoRemote::ReceiverForm() { return receiverform_.Get(); }
 
 int TelvoRemote::Run() {
     if (Form1.StartProblem) widgets::Application::ShowErrorMessage(*Form1.StartProblem);

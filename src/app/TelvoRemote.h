@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/RemoteEngine.h"
+#include "ui/ReceiverWindow.h"
 #include "ui/Unit1.h"
 #include "ui/Unit3.h"
 #include "ui/Unit4.h"
@@ -35,17 +36,20 @@ public:
     ui::TForm2* Form2IfMade() const { return form2_.IfMade(); }
     ui::TProgsform* ProgsformIfMade() const { return progsform_.IfMade(); }
     ui::TAboutform* AboutformIfMade() const { return aboutform_.IfMade(); }
+    ui::TReceiverForm* ReceiverFormIfMade() const { return receiverform_.IfMade(); }
 
     // MainWindowDialogs: each made now if it was not made before.
     ui::TForm2& Form2() override;
     ui::TProgsform& Progsform() override;
     ui::TAboutform& Aboutform() override;
+    ui::TReceiverForm& ReceiverForm() override;
 
 private:
     // Declared after the main window, so they go before it.
     widgets::OnDemand<ui::TForm2> form2_;
     widgets::OnDemand<ui::TProgsform> progsform_;
     widgets::OnDemand<ui::TAboutform> aboutform_;
+    widgets::OnDemand<ui::TReceiverForm> receiverform_;
 };
 
 }  // namespace telvo::app

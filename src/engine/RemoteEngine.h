@@ -5,6 +5,7 @@
 // action of the user to it in one line; tests drive it with fake ports.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -90,6 +91,10 @@ public:
     // once they asked the program to end, and the LIRC server is let go.
     void Stop();
 
+    // The main window's caption: the outcome of the card's binding, or
+    // "Telvo Remote" without the card while a LIRC server is set.
+    const char* Caption() const;
+
     // The LIRC server of Server= (empty for none), its link and the bindings
     // of its remotes' keys; they are saved with the rest.
     const std::string& LircServer() const { return lircLink_.Server(); }
@@ -97,8 +102,54 @@ public:
     // Seconds until the next try while the link waits (rounded up), else 0.
     std::uint32_t LircRetrySeconds();
     const remote::LircBindings& LircBindings() const { return lircReceiver_.Bindings(); }
-    // Called whenever LircState changes.
+    // The last well-formed line of the server (none before the first); what
+    // it drives by the bindings in force.
+    const std::optional<remote::LircLastSignal>& LircLastSignal() const { return lircReceiver_.LastSignal(); }
+    // A new server, connected to at once (the old connection closed): text
+    // as Server= takes it, empty for none. The same server again keeps a
+    // connection that stands or is being made; one that waits is tried now.
+    // Throws std::invalid_argument, changing nothing, for text that is no
+    // address.
+    void SetLircServer(std::string_view text);
+    // New bindings, in force at once (a hold in progress follows them).
+    void SetLircBindings(remote::LircBindings bindings);
+    // Called whenever LircState changes (and when a new server is set).
     std::function<void()> OnLircStateChanged;
+    // Called after a read that brought a new signal or a learned key.
+    std::function<void()> OnLircSignal;
+
+    // The Receiver window's edit of the LIRC settings: a copy of the
+    // bindings that the window changes (forget, any remote, learn) and
+    // ApplyLircSetup puts in force with the server's text (OK);
+    // CancelLircSetup drops it (Cancel, Close, Escape), so nothing the user
+    // did in the window counts before OK.
+    // Starts an edit: the copy is the bindings in force, nothing is learned.
+    void BeginLircSetup();
+    const remote::LircBindings& LircSetupBindings() const { return setup_.Bindings; }
+    // Removes a button's binding from the copy.
+    void ForgetLircBinding(remote::ButtonIndex button);
+    // Binds a button of the copy by its binding's button name alone, from
+    // any remote (for a remote whose name changes), or again to the remote
+    // named before (the one it had, else the last signal's of that name).
+    // False when the button has no binding, or no remote is known to go back
+    // to: then nothing changes.
+    bool SetLircAnyRemote(remote::ButtonIndex button, bool anyRemote);
+    // Learning: the next key pressed on a remote of the server (a line with
+    // count 0) is bound to button in the copy, and moved there from every
+    // other button (LircBindings::Learn); a button bound to any remote stays
+    // so. Until then no line presses anything, and the learned key's whole
+    // hold presses nothing either. OnLircSignal tells when it is learned.
+    void StartLearning(remote::ButtonIndex button);
+    // Stops waiting for a key (Escape, "Cancel learning").
+    void CancelLearning();
+    // The button waiting for its key, NoButton when none is.
+    remote::ButtonIndex LearningButton() const { return learningButton_; }
+    // OK: the server's text and the copy in force at once (SetLircServer,
+    // SetLircBindings), learning stopped. Throws std::invalid_argument,
+    // changing nothing, for a server's text that is no address.
+    void ApplyLircSetup(std::string_view server);
+    // Cancel: learning stopped, the copy dropped.
+    void CancelLircSetup();
 
     config::ProfileList& Profiles() { return profiles_; }
     config::ApplicationTable& Applications() { return applications_; }
@@ -117,6 +168,8 @@ private:
     void LircWake() override;
     void LircResumed() override;
     void LircStateChanged();
+    // Binds a learned key to the button learning it, in the copy.
+    bool Learned(const remote::LircKey& key);
 
     keys::KeyboardLayoutPort& keyboardLayout_;
     remote::LircConnectionPort& lircPort_;
@@ -129,6 +182,15 @@ private:
     remote::ReceiverPoll poll_;
     remote::LircLink lircLink_;
     remote::LircReceiver lircReceiver_;
+    const char* bindCaption_ = remote::ConnectFailedCaption;
+    // The Receiver window's copy, and the remote each of its bindings had
+    // before it was bound to any remote (empty: none known).
+    struct LircSetup {
+        remote::LircBindings Bindings;
+        std::array<std::string, remote::ButtonCount> NamedRemotes;
+    };
+    LircSetup setup_;
+    remote::ButtonIndex learningButton_ = remote::NoButton;
     bool stopped_ = false;
 };
 

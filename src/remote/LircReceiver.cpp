@@ -81,6 +81,7 @@ void LircReceiver::Remember(const LircSignal& signal, std::string_view button, b
     last_->Remote.assign(signal.Remote);
     last_->Release = release;
     last_->Drives = drives;
+    ++signals_;
 }
 
 void LircReceiver::Reset() {

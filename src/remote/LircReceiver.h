@@ -99,8 +99,10 @@ public:
     void SetBindings(LircBindings bindings);
     const LircBindings& Bindings() const { return bindings_; }
 
-    // The last well-formed line (none before the first).
+    // The last well-formed line (none before the first), and how many there
+    // were so far (a new one changes the count).
     const std::optional<LircLastSignal>& LastSignal() const { return last_; }
+    std::uint64_t Signals() const { return signals_; }
 
     void StartLearning();
     // Stops waiting for a key (Escape, "Cancel learning"); the hold of a key
@@ -134,6 +136,7 @@ private:
     LircBindings bindings_;
     Hold hold_;
     std::optional<LircLastSignal> last_;
+    std::uint64_t signals_ = 0;
     bool waitingToLearn_ = false;
     std::optional<LircKey> learned_;
 };

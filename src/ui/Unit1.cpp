@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "remote/Buttons.h"
+#include "ui/ReceiverWindow.h"
 #include "ui/RecordKeys.h"
 #include "ui/Resources.h"
 #include "ui/Unit3.h"
@@ -62,6 +63,7 @@ TForm1::TForm1(engine::RemoteEngine& engine, MainWindowDialogs& dialogs, widgets
     Timer1.SetInterval(remote::StartPollInterval);
     Timer1.OnTimer = [this] { Button1Click(); };
 
+    PopupMenu1.AddItem(Receiver1, "Receiver...");
     PopupMenu1.AddItem(Exit1, "Unload");
 
     // The window starts in the tray: the icon is all that shows.
@@ -256,7 +258,24 @@ void TForm1::Button1Click() { engine_.Tick(); }
 void TForm1::CoolTrayIcon1Click() { ShowMainWindow(); }
 
 void TForm1::CoolTrayIcon1RightButton(POINT screen) {
-    if (PopupMenu1.Track(CoolTrayIcon1->Window(), screen) == Exit1) Exit1Click();
+    switch (PopupMenu1.Track(CoolTrayIcon1->Window(), screen)) {
+    case Receiver1:
+        Receiver1Click();
+        break;
+    case Exit1:
+        Exit1Click();
+        break;
+    default:
+        break;
+    }
+}
+
+void TForm1::Receiver1Click() {
+    if (Visible() && !IsWindowEnabled(Handle())) {
+        SetForegroundWindow(GetLastActivePopup(Handle()));
+        return;
+    }
+    dialogs_.ReceiverForm().ShowReceiver();
 }
 
 void TForm1::Exit1Click() { Close(); }
@@ -265,14 +284,18 @@ void TForm1::ShowMainWindow() {
     if (!controlsMade_) MakeControls();
     if (IsIconic(Handle())) ShowWindow(Handle(), SW_RESTORE);
     if (!Visible()) Show();
-    // With a dialog open, the dialog comes to the front.
-    SetForegroundWindow(GetLastActivePopup(Handle()));
+    // With a modal dialog open, the dialog comes to the front; the modeless
+    // Receiver window does not stand in for the main window.
+    SetForegroundWindow(IsWindowEnabled(Handle()) ? Handle() : GetLastActivePopup(Handle()));
 }
 
 void TForm1::MinimizeToTray() { Hide(); }
 
 void TForm1::LircStateChanged() {
     if (CoolTrayIcon1) CoolTrayIcon1->SetTip(TrayTip(engine_.LircState()));
+    // A server set or cleared in the Receiver window: the program is usable
+    // without the card, or not.
+    SetCaption(engine_.Caption());
 }
 
 void TForm1::FormResize() {

@@ -29,6 +29,7 @@ namespace telvo::ui {
 class TForm2;
 class TProgsform;
 class TAboutform;
+class TReceiverForm;
 
 inline constexpr const char* ApplicationTitle = "Telvo Remote";
 
@@ -45,6 +46,8 @@ public:
     virtual TForm2& Form2() = 0;
     virtual TProgsform& Progsform() = 0;
     virtual TAboutform& Aboutform() = 0;
+    // The Receiver window, opened from the tray icon's menu.
+    virtual TReceiverForm& ReceiverForm() = 0;
 
 protected:
     ~MainWindowDialogs() = default;
@@ -57,8 +60,9 @@ public:
     static constexpr int FixedHeight = 286;
     static constexpr int FirstLeft = 328;
     static constexpr int FirstTop = 438;
-    // The id of the tray menu's one item, "Unload".
+    // The ids of the tray menu's items, "Receiver..." and "Unload" below it.
     static constexpr UINT Exit1 = 1;
+    static constexpr UINT Receiver1 = 3;
     // The id of the key sequence grid's menu item "Record keys...".
     static constexpr UINT Recordkeys1 = 2;
 
@@ -111,6 +115,9 @@ public:
     void Button1Click();
     void CoolTrayIcon1Click();
     void CoolTrayIcon1RightButton(POINT screen);
+    // Shows the Receiver window, or brings it to the front; with a modal
+    // dialog open, that dialog comes to the front instead.
+    void Receiver1Click();
     void Exit1Click();
     void FormResize();
     // The close: saves. After a refused save the user chooses between

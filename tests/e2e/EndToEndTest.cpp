@@ -226,9 +226,8 @@ protected:
             << "the tray menu";
         // Shown, and its thread in the menu's loop once it answers.
         ASSERT_TRUE(RoundTrip(menus.front())) << "the tray menu's thread";
-        RECT bounds{};
-        GetWindowRect(menus.front(), &bounds);
-        user.Click((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
+        const POINT unload = MenuItemPoint(menus.front(), TrayMenuItem::Unload);
+        user.Click(unload.x, unload.y);
     }
 
     HWND WaitForDialog(const RemoteInstance& remote, const char* caption) {

@@ -221,6 +221,41 @@ TEST_F(LircdEndToEnd, TheServerStoppedAndStartedAgainIsFoundAgainWithNoBox) {
     EXPECT_TRUE(WaitFor([&] { return target.Text() == "v"; }, 5000)) << target.Text();
 }
 
+// The Receiver window's state line, open while lircd is stopped and started
+// again: connected, not reachable with the seconds to the next try, connected
+// again; the last signal with the button it drives.
+TEST_F(LircdEndToEnd, TheReceiverWindowsStateLineFollowsTheServerStoppedAndStartedAgain) {
+    UiThread ui;
+    User user(ui);
+    RemoteInstance remote("lircd-receiver-window", Receiver::None);
+    remote.WriteSettings(Settings(5, Server() + "\r\n"));
+    const int before = lircd.ClientsAccepted();
+    remote.Start();
+    ASSERT_TRUE(WaitFor([&] { return lircd.ClientsAccepted() > before; }, 20000)) << "remote.exe did not connect";
+
+    HWND window = OpenReceiverWindow(user, remote);
+    const auto line = [&] { return LineOf(window, "LIRC server: "); };
+    EXPECT_TRUE(WaitFor([&] { return line() == "LIRC server: connected"; }, 5000)) << line();
+    EXPECT_EQ(LineOf(window, "Card's receiver: "), "Card's receiver: not found");
+    ASSERT_TRUE(lircd.Stop());
+    EXPECT_TRUE(WaitFor([&] { return line().rfind("LIRC server: not reachable, retrying in ", 0) == 0; }, 10000))
+        << line();
+    const int stopped = lircd.ClientsAccepted();
+    ASSERT_TRUE(lircd.Start());
+    EXPECT_TRUE(WaitFor([&] { return line() == "LIRC server: connected"; }, 20000)) << line();
+    EXPECT_GT(lircd.ClientsAccepted(), stopped);
+
+    ASSERT_TRUE(lircd.Simulate("0000000000000001 00 KEY_VOLUMEUP testremote"));
+    EXPECT_TRUE(WaitFor([&] { return LineOf(window, "Last signal: ") ==
+                                     "Last signal: KEY_VOLUMEUP of testremote, drives \"Volume +\""; },
+                        5000))
+        << LineOf(window, "Last signal: ");
+    Screenshot("e2e-receiver-lircd", {window});
+    user.Press(VK_ESCAPE);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(window); }, 5000)) << "Escape did not close it";
+    EXPECT_FALSE(ErrorBoxShown(remote));
+}
+
 // What lircd never sends: lines too long, lines of the wrong form, a packet
 // without its END, a flood. Each is dropped, and the good lines around them
 // are presses.

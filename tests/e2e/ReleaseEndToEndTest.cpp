@@ -198,9 +198,8 @@ TEST_F(I686Release, BindsTheReceiverTypesLaunchesShowsTheTrayAndSaves) {
     ASSERT_TRUE(WaitFor([&] { return !(menus = remote.VisibleWindows("#32768")).empty(); }, FirstTime))
         << "the tray menu";
     ASSERT_TRUE(RoundTrip(menus.front(), FirstTime));
-    RECT item{};
-    GetWindowRect(menus.front(), &item);
-    user.Click((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+    const POINT unload = MenuItemPoint(menus.front(), TrayMenuItem::Unload);
+    user.Click(unload.x, unload.y);
     ASSERT_TRUE(remote.WaitForExit(FirstTime)) << "Unload did not end the program";
     EXPECT_TRUE(WaitFor([] { return !TrayIconShown(); }, 10000)) << "the icon stayed in the tray";
     EXPECT_EQ(remote.Settings(),

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "../ui/UserDriver.h"
 #include "support/Waits.h"
 
 namespace {
@@ -220,4 +221,41 @@ std::string EditTextOf(HWND edit) {
     SendMessageTimeoutA(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
                         &length);
     return std::string(text, static_cast<size_t>(length));
+}
+
+void ChooseFromTrayMenu(const User& user, const RemoteInstance& remote, TrayMenuItem item) {
+    const POINT icon = TrayIconPoint();
+    user.RightClick(icon.x, icon.y);
+    std::vector<HWND> menus;
+    if (!WaitFor([&] { return !(menus = remote.VisibleWindows("#32768")).empty(); }, 10000))
+        throw std::runtime_error("the tray menu did not show");
+    // Shown, and its thread in the menu's loop once it answers.
+    if (!RoundTrip(menus.front())) throw std::runtime_error("the tray menu's thread does not answer");
+    const POINT point = MenuItemPoint(menus.front(), item);
+    user.Click(point.x, point.y);
+}
+
+HWND OpenReceiverWindow(const User& user, const RemoteInstance& remote) {
+    ChooseFromTrayMenu(user, remote, TrayMenuItem::Receiver);
+    HWND window = nullptr;
+    WaitFor(
+        [&] {
+            for (HWND shown : remote.VisibleWindows())
+                if (WindowText(shown) == "Receiver") window = shown;
+            return window != nullptr;
+        },
+        10000);
+    if (!window) throw std::runtime_error("the Receiver window did not show");
+    // Its controls are there once its thread answers.
+    if (!WaitForForeground(window, 10000)) throw std::runtime_error("the Receiver window is not in front");
+    return window;
+}
+
+std::string LineOf(HWND window, const std::string& prefix) {
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (ClassName(child) != "Static") continue;
+        const std::string text = WindowText(child);
+        if (text.rfind(prefix, 0) == 0) return text;
+    }
+    return {};
 }

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "support/Tray.h"
+
+class User;
+
 // How the receiver test double beside the program answers.
 enum class Receiver {
     Scripted,  // reports what the test queues in avertv32.script
@@ -74,6 +78,16 @@ private:
     PROCESS_INFORMATION process_{};
     HWND window_ = nullptr;
 };
+
+// Chooses an item of the program's tray menu, opened by the right button on
+// its icon; throws std::runtime_error when the menu does not show.
+void ChooseFromTrayMenu(const User& user, const RemoteInstance& remote, TrayMenuItem item);
+// The program's Receiver window, opened from the tray menu, once it is in
+// front.
+HWND OpenReceiverWindow(const User& user, const RemoteInstance& remote);
+// The text of a window's static child that begins with prefix ("LIRC
+// server: "), empty when none does.
+std::string LineOf(HWND window, const std::string& prefix);
 
 // Starts a program of the test with no handle of ours: CTest's output pipe
 // must not stay open in a program that outlives the test.

@@ -32,3 +32,12 @@ bool TrayHoldsIcon(HWND window, UINT id) {
     data.uID = id;
     return Shell_NotifyIconA(NIM_MODIFY, &data) != FALSE;
 }
+
+POINT MenuItemPoint(HWND menu, int item, int items) {
+    RECT client{};
+    GetClientRect(menu, &client);
+    const int height = (client.bottom - client.top) / items;
+    POINT point{(client.left + client.right) / 2, client.top + item * height + height / 2};
+    ClientToScreen(menu, &point);
+    return point;
+}

@@ -10,12 +10,21 @@
 
 #include "ControlLayout.h"
 #include "UserDriver.h"
+#include "config/Settings.h"
+#include "engine/RemoteEngine.h"
+#include "support/FakeDesktop.h"
+#include "support/FakeKeyboard.h"
+#include "support/FakeLircConnection.h"
+#include "support/FakeReceiverLibrary.h"
+#include "support/FakeSettingsFile.h"
+#include "ui/ReceiverWindow.h"
 #include "ui/Unit3.h"
 #include "ui/Unit4.h"
 #include "ui/prgname.h"
 
 using namespace telvo::remote;
 using namespace telvo::config;
+using namespace telvo::engine;
 using namespace telvo::widgets;
 using namespace telvo::ui;
 
@@ -58,10 +67,17 @@ std::vector<std::string> TabWalk(Form& form, int stops) {
         }
         Screenshot(form.Caption() == "Program name"      ? "TForm2"
                    : form.Caption() == "About"           ? "TAboutform"
+                   : form.Caption() == "Receiver"        ? "TReceiverForm"
                                                          : "TProgsform");
         PostMessageA(form.Handle(), WM_CLOSE, 0, 0);
     });
     return walk;
+}
+
+// A label at its place, the size of its text in the controls' font.
+ControlLayout LabelAt(const std::string& text, int left, int top) {
+    const SIZE size = TextSize(text.empty() ? " " : text, 11, false);
+    return Expect("Static", text.c_str(), left, top, text.empty() ? 0 : size.cx, size.cy, false);
 }
 
 LONG_PTR Style(HWND window) { return GetWindowLongPtrA(window, GWL_STYLE); }
@@ -176,4 +192,69 @@ TEST(DialogLayout, RunApplicationDialog) {
     EXPECT_EQ(TabWalk(form, 4),
               (std::vector<std::string>{"TelvoStringGrid:", "Button:&OK", "Button:Browse (TV/FM)",
                                         "Button:Enable, if profile application is running", "TelvoStringGrid:"}));
+}
+
+TEST(DialogLayout, ReceiverWindow) {
+    FakeReceiverLibrary receiver;
+    FakeKeyboard keyboard;
+    FakeDesktop desktop;
+    FakeSettingsFile files;
+    FakeLircConnection lirc;
+    files.Files[SettingsPath("C:\\Telvo\\")] = "[Lirc]\r\nServer=localhost:9000\r\n0=KEY_HOME myremote\r\n";
+    RemoteEngine engine(EnginePorts{receiver, keyboard, desktop, files, lirc, "C:\\Telvo\\"});
+    engine.Start();
+    TReceiverForm form(engine);
+    form.ShowReceiver();
+    form.Hide();
+    EXPECT_EQ(form.Caption(), "Receiver");
+    EXPECT_EQ(form.ClientWidth(), 330);
+    EXPECT_EQ(form.ClientHeight(), 407);
+    EXPECT_TRUE(ExStyle(form.Handle()) & WS_EX_DLGMODALFRAME);
+    EXPECT_TRUE(Style(form.Handle()) & WS_SYSMENU);
+    EXPECT_FALSE(Style(form.Handle()) & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+
+    const std::vector<ControlLayout> expected{
+        Expect("Edit", "localhost:9000", 8, 24, 314, 21, true),
+        Expect("TelvoStringGrid", "", 8, 102, 314, 195, true),
+        Expect("Button", "Any remote: the selected key by its name alone", 8, 303, 314, 17, true),
+        Expect("Button", "&Learn", 8, 324, 75, 25, true),
+        Expect("Button", "Cancel learning", 87, 324, 95, 25, true),
+        Expect("Button", "&Forget", 186, 324, 75, 25, true),
+        Expect("Button", "OK", 167, 374, 75, 25, true),
+        Expect("Button", "Cancel", 247, 374, 75, 25, true),
+        LabelAt("LIRC server (as Server= in remote.ini; empty for none):", 8, 8),
+        LabelAt("Card's receiver: found", 8, 52),
+        LabelAt("LIRC server: connecting", 8, 67),
+        LabelAt("Last signal: none yet", 8, 82),
+        LabelAt("", 8, 355),
+    };
+    EXPECT_EQ(Children(form.Handle()), expected);
+    EXPECT_EQ(Style(form.AnyRemote.Handle()) & BS_TYPEMASK, BS_AUTOCHECKBOX);
+    EXPECT_EQ(Style(form.BitBtn1.Handle()) & BS_TYPEMASK, BS_OWNERDRAW);
+    EXPECT_EQ(form.DefaultButton(), &form.BitBtn1);
+    EXPECT_EQ(form.CancelButton(), &form.BitBtn2);
+    ExpectDefaultFont(form.Handle());
+
+    // The grid: the button names beside what drives each, read only.
+    EXPECT_EQ(form.keylist.ColCount(), 2);
+    EXPECT_EQ(form.keylist.RowCount(), 35);
+    EXPECT_EQ(form.keylist.ColWidth(0), 62);
+    EXPECT_EQ(form.keylist.ColWidth(1), 230);
+    EXPECT_EQ(form.keylist.RowHeight(), 18);
+    EXPECT_EQ(form.keylist.FixedCols(), 1);
+    EXPECT_TRUE(Style(form.keylist.Handle()) & WS_VSCROLL);
+    EXPECT_FALSE(Style(form.keylist.Handle()) & WS_HSCROLL);
+    const std::pair<int, const char*> rows[] = {
+        {0, "KEY_HOME of myremote"}, {3, "KEY_1 or KEY_NUMERIC_1 (standard)"}, {16, ""}, {27, "KEY_VOLUMEUP (standard)"}};
+    for (const auto& [row, text] : rows) {
+        EXPECT_EQ(form.keylist.Cell(0, row), ButtonName(static_cast<ButtonIndex>(row)));
+        EXPECT_EQ(form.keylist.Cell(1, row), text) << row;
+    }
+
+    // "Cancel learning" is off until a key is awaited; the first row's
+    // binding can be forgotten or bound to any remote.
+    EXPECT_EQ(TabWalk(form, 7),
+              (std::vector<std::string>{"Edit:localhost:9000", "TelvoStringGrid:",
+                                        "Button:Any remote: the selected key by its name alone", "Button:&Learn",
+                                        "Button:&Forget", "Button:OK", "Button:Cancel", "Edit:localhost:9000"}));
 }

@@ -98,22 +98,22 @@ void User::MoveTo(int x, int y) const {
     Settle();
 }
 
-void User::KeepApartFromLastClick(int x, int y) const {
-    const DWORD sinceLast = GetTickCount() - lastClickTime_;
-    const bool samePlace = std::abs(x - lastClickPoint_.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
-                      std::abs(y - lastClickPoint_.y) <= GetSystemMetrics(SM_CYDOUBLECLK);
+void User::KeepApartFrom(LastClick& last, int x, int y) {
+    const DWORD sinceLast = GetTickCount() - last.time;
+    const bool samePlace = std::abs(x - last.point.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
+                      std::abs(y - last.point.y) <= GetSystemMetrics(SM_CYDOUBLECLK);
     if (samePlace && sinceLast <= GetDoubleClickTime()) Sleep(GetDoubleClickTime() - sinceLast + 1);
+    last = LastClick{GetTickCount(), POINT{x, y}};
 }
 
 void User::Clicks(int x, int y, int count) const {
-    KeepApartFromLastClick(x, y);
+    KeepApartFrom(lastLeftClick_, x, y);
     MoveTo(x, y);
     for (int click = 0; click < count; ++click) {
         SendMouse(MOUSEEVENTF_LEFTDOWN, x, y);
         SendMouse(MOUSEEVENTF_LEFTUP, x, y);
     }
-    lastClickTime_ = GetTickCount();
-    lastClickPoint_ = POINT{x, y};
+    lastLeftClick_.time = GetTickCount();
     Settle();
 }
 
@@ -122,9 +122,13 @@ void User::Click(int x, int y) const { Clicks(x, y, 1); }
 void User::DoubleClick(int x, int y) const { Clicks(x, y, 2); }
 
 void User::RightClick(int x, int y) const {
+    // A second right click there would be a double click: the tray icon
+    // would get no WM_RBUTTONDOWN.
+    KeepApartFrom(lastRightClick_, x, y);
     MoveTo(x, y);
     SendMouse(MOUSEEVENTF_RIGHTDOWN, x, y);
     SendMouse(MOUSEEVENTF_RIGHTUP, x, y);
+    lastRightClick_.time = GetTickCount();
     Settle();
 }
 

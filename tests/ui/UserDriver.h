@@ -91,13 +91,18 @@ public:
 private:
     void SendMouse(DWORD flags, int x, int y, DWORD data = 0) const;
     void Clicks(int x, int y, int count) const;
-    // Two clicks close together in time and place make a double click:
-    // waits out the double-click time only for a click that would pair
-    // with the last one.
-    void KeepApartFromLastClick(int x, int y) const;
+    // Two clicks of a button close together in time and place make a double
+    // click: waits out the double-click time only for a click that would
+    // pair with the last one of the same button (the window that gets them
+    // may not see the clicks of the other button between).
+    struct LastClick {
+        DWORD time = 0;
+        POINT point{-1000, -1000};
+    };
+    static void KeepApartFrom(LastClick& last, int x, int y);
     const UiThread& ui_;
-    mutable DWORD lastClickTime_ = 0;
-    mutable POINT lastClickPoint_{-1000, -1000};
+    mutable LastClick lastLeftClick_;
+    mutable LastClick lastRightClick_;
 };
 
 // Shows form modally on this thread while script plays the user on another.

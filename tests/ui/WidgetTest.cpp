@@ -1,6 +1,7 @@
 // The controls as the main window will use them: the spin edit's text and
 // change events, the string grid's selection, edit, key and context menu
-// events, the list box's click event, bitmap button pictures and tooltips.
+// events, the list box's click event, bitmap button pictures and tooltips,
+// a label's new text.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -293,6 +294,32 @@ TEST(ListBox, ClickEventOnlyForTheUsersChoice) {
     });
     EXPECT_EQ(clicks, (std::vector<int>{0, 1}));
     EXPECT_EQ(panel.progs.ItemIndex(), 2);
+}
+
+// A label given a longer text shows it as a label made with it does: the
+// static control draws a new text at once in its old size, where it wraps.
+TEST(Label, ANewTextIsDrawnWholeInTheNewSize) {
+    Form form(FormFrame::Dialog, "Labels", 300, 60);
+    Label changed;
+    Label made;
+    changed.Create(form, 8, 8, "Last signal: none yet");
+    made.Create(form, 8, 30, "Last signal: KEY_MUTE of testremote");
+    form.Show();
+    RedrawWindow(form.Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    changed.SetText("Last signal: KEY_MUTE of testremote");
+    RedrawWindow(form.Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ASSERT_EQ(changed.Width(), made.Width());
+    ASSERT_EQ(changed.Height(), made.Height());
+    const auto pixels = [](const Label& label) {
+        std::vector<COLORREF> seen;
+        HDC dc = GetDC(label.Handle());
+        for (int y = 0; y < label.Height(); ++y)
+            for (int x = 0; x < label.Width(); ++x) seen.push_back(GetPixel(dc, x, y));
+        ReleaseDC(label.Handle(), dc);
+        return seen;
+    };
+    EXPECT_EQ(pixels(changed), pixels(made));
+    form.Hide();
 }
 
 TEST(BitBtn, PictureIsTransparentAndGreyedWhenDisabled) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -394,6 +395,168 @@ TEST_F(EngineTest, WithoutAServerNoConnectionIsTriedAndTheFileStaysAsItWas) {
     EXPECT_STREQ(start.Caption, "Telvo Remote: connect failed!");
     EXPECT_TRUE(lirc.Calls.empty());
     EXPECT_EQ(engine.LircState(), LircLinkState::NoServer);
+    engine.Save();
+    EXPECT_EQ(Saved().find("[Lirc]"), std::string::npos);
+}
+
+// The Receiver window's copy of the bindings: a learned key binds and moves,
+// any remote and back, forget; nothing is in force before OK, Cancel drops
+// it all, and OK puts it in force with the server as it stands.
+TEST_F(EngineTest, TheReceiverWindowEditsACopyThatOkPutsInForce) {
+    files.Files[Path] = std::string(TwoProfiles) +
+                        "[Lirc]\r\nServer=localhost\r\n3=KEY_PLAY myremote\r\n27=KEY_VOLUMEUP *\r\n\r\n";
+    engine.Start();
+    lirc.Events->LircConnected();
+    const LircBindings fromFile = engine.LircBindings();
+    int told = 0;
+    engine.OnLircSignal = [&] { ++told; };
+    const auto copy = [&](ButtonIndex button) { return engine.LircSetupBindings()[button]; };
+
+    engine.BeginLircSetup();
+    EXPECT_EQ(engine.LircSetupBindings(), fromFile);
+    // KEY_PLAY of myremote, bound to "1", learned for "Mute": it moves there.
+    engine.StartLearning(23);
+    EXPECT_EQ(engine.LearningButton(), 23);
+    lirc.Events->LircReceived("0000000000eab154 00 KEY_PLAY myremote\n");
+    EXPECT_EQ(engine.LearningButton(), NoButton);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(copy(23), (LircBinding{"KEY_PLAY", "myremote"}));
+    EXPECT_FALSE(copy(3));
+    // In force: the file's bindings still, which the last signal is told by.
+    EXPECT_EQ(engine.LircBindings(), fromFile);
+    EXPECT_EQ(engine.LircLastSignal()->Drives, (LircMatch{3, LircMatchKind::Binding}));
+
+    // Any remote, and back to the remote it had.
+    EXPECT_TRUE(engine.SetLircAnyRemote(23, true));
+    EXPECT_EQ(copy(23), (LircBinding{"KEY_PLAY", "*"}));
+    EXPECT_TRUE(engine.SetLircAnyRemote(23, false));
+    EXPECT_EQ(copy(23), (LircBinding{"KEY_PLAY", "myremote"}));
+    // The file bound "Volume +" to any remote: no remote to go back to until
+    // a signal of that name shows one. A button without a binding has none.
+    EXPECT_FALSE(engine.SetLircAnyRemote(27, false));
+    EXPECT_EQ(copy(27), (LircBinding{"KEY_VOLUMEUP", "*"}));
+    EXPECT_FALSE(engine.SetLircAnyRemote(0, true));
+    EXPECT_FALSE(copy(0));
+    lirc.Events->LircReceived("0000000000000010 00 KEY_VOLUMEUP tv\n");
+    EXPECT_EQ(told, 2);
+    EXPECT_TRUE(engine.SetLircAnyRemote(27, false));
+    EXPECT_EQ(copy(27), (LircBinding{"KEY_VOLUMEUP", "tv"}));
+    // Learned again, a button bound to any remote stays so.
+    engine.SetLircAnyRemote(27, true);
+    engine.StartLearning(27);
+    lirc.Events->LircReceived("0000000000000011 00 KEY_OK other\n");
+    EXPECT_EQ(copy(27), (LircBinding{"KEY_OK", "*"}));
+    engine.ForgetLircBinding(23);
+    EXPECT_FALSE(copy(23));
+
+    // Cancel: the copy is dropped, nothing changed.
+    engine.CancelLircSetup();
+    EXPECT_EQ(engine.LircSetupBindings(), fromFile);
+    EXPECT_EQ(engine.LircBindings(), fromFile);
+    engine.Save();
+    EXPECT_NE(Saved().find("[Lirc]\r\nServer=localhost\r\n3=KEY_PLAY myremote\r\n27=KEY_VOLUMEUP *\r\n"),
+              std::string::npos);
+
+    // OK: in force at once and saved; the same server keeps its connection.
+    engine.BeginLircSetup();
+    engine.StartLearning(0);
+    lirc.Events->LircReceived("0000000000eab154 00 KEY_PLAY myremote\n");
+    EXPECT_THROW(engine.ApplyLircSetup("no such host"), std::invalid_argument);
+    EXPECT_EQ(engine.LircBindings(), fromFile);
+    const std::vector<std::string> calls = lirc.Calls;
+    engine.ApplyLircSetup("localhost");
+    EXPECT_EQ(lirc.Calls, calls);
+    EXPECT_EQ(engine.LircBindings()[0], (LircBinding{"KEY_PLAY", "myremote"}));
+    EXPECT_FALSE(engine.LircBindings()[3]);
+    desktop.Caption = "Editor";
+    keyboard.Events.clear();
+    lirc.Now += 1000;  // pressed again, not the learned key's hold
+    lirc.Events->LircReceived("0000000000eab154 00 KEY_PLAY myremote\n");
+    EXPECT_EQ(Typed(), "e0");
+    engine.Save();
+    EXPECT_NE(Saved().find("[Lirc]\r\nServer=localhost\r\n0=KEY_PLAY myremote\r\n27=KEY_VOLUMEUP *\r\n"),
+              std::string::npos)
+        << Saved();
+}
+
+// While a key is learned nothing presses, and the learned key's whole hold
+// presses nothing either; a learning cancelled leaves the next key a press.
+TEST_F(EngineTest, LearningPressesNothingAndCancelledLeavesKeysAsTheyWere) {
+    files.Files[Path] = WithLirc;
+    engine.Start();
+    lirc.Events->LircConnected();
+    engine.SetDisableRepeat(false);
+    desktop.Caption = "Music Player";  // KEY_TV drives "TV/FM": p0
+    engine.BeginLircSetup();
+
+    engine.StartLearning(5);
+    for (int line = 0; line < 10; ++line) {
+        lirc.Now += 110;
+        lirc.Events->LircReceived("0000000000000001 0" + std::to_string(line) + " KEY_TV any\n");
+    }
+    EXPECT_EQ(Typed(), "");
+    EXPECT_EQ(engine.LircSetupBindings()[5], (LircBinding{"KEY_TV", "any"}));
+    // Pressed again after a pause: the bindings in force, its standard name.
+    lirc.Now += 1000;
+    lirc.Events->LircReceived("0000000000000001 00 KEY_TV any\n");
+    EXPECT_EQ(Typed(), "p0");
+
+    engine.StartLearning(6);
+    engine.CancelLearning();
+    EXPECT_EQ(engine.LearningButton(), NoButton);
+    lirc.Now += 1000;
+    lirc.Events->LircReceived("0000000000000002 00 KEY_TV other\n");
+    EXPECT_EQ(Typed(), "p0p0");
+    EXPECT_FALSE(engine.LircSetupBindings()[6]);
+}
+
+// A server set while the program runs: connected to at once, the old
+// connection closed; the same one again keeps a connection, or is tried at
+// once while it waits; text that is no address changes nothing; none lets
+// the server go. The caption and the tip's state follow.
+TEST_F(EngineTest, ANewServerIsConnectedToAtOnce) {
+    files.Files[Path] = std::string(TwoProfiles) + "[Lirc]\r\nServer=localhost\r\n\r\n";
+    receiver.Loads = false;
+    engine.Start();
+    lirc.Events->LircConnected();
+    int changes = 0;
+    engine.OnLircStateChanged = [&] { ++changes; };
+    EXPECT_STREQ(engine.Caption(), "Telvo Remote");
+
+    struct Step {
+        const char* text;
+        std::vector<std::string> calls;
+        LircLinkState state;
+        bool told;
+    };
+    const Step steps[] = {
+        {" localhost ", {}, LircLinkState::Connected, false},
+        {"[::1]:9000", {"Close", "Open [::1]:9000"}, LircLinkState::Connecting, true},
+        {"[::1]:9000", {}, LircLinkState::Connecting, false},
+    };
+    for (const Step& step : steps) {
+        lirc.Calls.clear();
+        changes = 0;
+        engine.SetLircServer(step.text);
+        EXPECT_EQ(lirc.Calls, step.calls) << step.text;
+        EXPECT_EQ(engine.LircState(), step.state) << step.text;
+        EXPECT_EQ(changes > 0, step.told) << step.text;
+    }
+    lirc.Events->LircFailed();
+    lirc.Calls.clear();
+    engine.SetLircServer("[::1]:9000");
+    EXPECT_EQ(lirc.Calls, (std::vector<std::string>{"CancelWake", "Open [::1]:9000"}));
+
+    lirc.Calls.clear();
+    EXPECT_THROW(engine.SetLircServer("no such host"), std::invalid_argument);
+    EXPECT_THROW(engine.SetLircServer("localhost:0"), std::invalid_argument);
+    EXPECT_TRUE(lirc.Calls.empty());
+    EXPECT_EQ(engine.LircServer(), "[::1]:9000");
+
+    engine.SetLircServer("");
+    EXPECT_EQ(lirc.Calls, (std::vector<std::string>{"Close"}));
+    EXPECT_EQ(engine.LircState(), LircLinkState::NoServer);
+    EXPECT_STREQ(engine.Caption(), "Telvo Remote: connect failed!");
     engine.Save();
     EXPECT_EQ(Saved().find("[Lirc]"), std::string::npos);
 }

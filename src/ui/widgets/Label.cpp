@@ -20,6 +20,9 @@ void Label::Create(Form& form, int left, int top, const std::string& text) {
 void Label::SetText(const std::string& text) {
     Control::SetText(text);
     FitText();
+    // The static control drew the new text at once in its old size, where a
+    // longer text wraps out of sight: drawn again in the new size.
+    InvalidateRect(Handle(), nullptr, TRUE);
 }
 
 void Label::SetFont(const char* face, int height, bool bold) {

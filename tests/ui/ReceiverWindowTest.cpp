@@ -1,0 +1,346 @@
+// The Receiver window in the test process, with fake ports, driven by real
+// input: opened from the tray menu's item once, a key learned (its hold
+// pressing nothing) and put in force by OK, forget, any remote and a key
+// learned again, all undone by Cancel, Escape and the Close button, Escape
+// ending a learning first, and an address typed: refused when it is none,
+// connected to at once when it is one (keys are learned only from the server
+// in use), its state line kept current.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "UserDriver.h"
+#include "app/TelvoRemote.h"
+#include "config/Settings.h"
+#include "support/FakeDesktop.h"
+#include "support/FakeKeyboard.h"
+#include "support/FakeLircConnection.h"
+#include "support/FakeReceiverLibrary.h"
+#include "support/FakeSettingsFile.h"
+#include "support/Tray.h"
+#include "support/Waits.h"
+#include "ui/ReceiverWindow.h"
+#include "ui/Unit1.h"
+
+using namespace telvo::remote;
+using namespace telvo::config;
+using namespace telvo::engine;
+using namespace telvo::widgets;
+using namespace telvo::ui;
+using namespace telvo::app;
+
+namespace {
+
+const std::string Folder = "C:\\Telvo\\";
+
+// A profile "Player": "Mute" types m, "Volume +" v, "Channel +" c.
+const std::string PlayerProfile = "[Common]\r\nPrograms=1\r\n[Prog0]\r\nProgname=Player\r\n23=m\r\n27=v\r\n29=c\r\n";
+
+struct Program {
+    FakeReceiverLibrary receiver;
+    FakeKeyboard keyboard;
+    FakeDesktop desktop;
+    FakeSettingsFile files;
+    FakeLircConnection lirc;
+    std::unique_ptr<TelvoRemote> program;
+
+    explicit Program(const std::string& settings, bool receiverLoads = true) {
+        receiver.Loads = receiverLoads;
+        files.Files[SettingsPath(Folder)] = settings;
+        desktop.Caption = "Player";
+    }
+    ~Program() {
+        program.reset();
+        TakeQuitMessage();
+    }
+    TForm1& Start() {
+        program = std::make_unique<TelvoRemote>(EnginePorts{receiver, keyboard, desktop, files, lirc, Folder});
+        return program->Form1;
+    }
+    RemoteEngine& Engine() { return program->Engine; }
+    TReceiverForm& Receiver() { return program->ReceiverForm(); }
+    // Lines from the server, 110 ms after the ones before.
+    void Lines(const User& user, const std::string& lines) {
+        user.Ui().Call([&] {
+            lirc.Now += 110;
+            lirc.Events->LircReceived(lines);
+        });
+    }
+    std::string Typed(const User& user) {
+        return user.Ui().Get<std::string>([&] { return keyboard.PressedLettersAndDigits(); });
+    }
+};
+
+// The window in front once the tray menu's "Receiver..." was chosen: from
+// the menu that the right button opens on the icon, or by its handler.
+HWND OpenFromTheMenu(const User& user, TForm1& form, TReceiverForm* window = nullptr, bool byTheIcon = false) {
+    if (byTheIcon) {
+        const POINT icon = TrayIconPoint();
+        user.RightClick(icon.x, icon.y);
+        HWND menu = nullptr;
+        user.WaitUntil([&] { return (menu = User::FindVisibleWindow("#32768", nullptr)) != nullptr; }, "the menu");
+        if (!RoundTrip(menu)) throw ScriptFailure("the menu's thread");
+        const POINT item = MenuItemPoint(menu, TrayMenuItem::Receiver);
+        user.Click(item.x, item.y);
+    } else {
+        user.Ui().Call([&] { form.Receiver1Click(); });
+    }
+    HWND shown = nullptr;
+    user.WaitUntil([&] { return (shown = User::FindVisibleWindow(nullptr, "Receiver")) != nullptr; }, "the window");
+    if (window && shown != window->Handle()) throw ScriptFailure("another Receiver window");
+    if (!WaitForForeground(shown)) throw ScriptFailure("the Receiver window is not in front");
+    return shown;
+}
+
+// Selects a button's row from the keyboard, as from the top.
+void SelectRow(const User& user, TReceiverForm& window, int row) {
+    user.ClickOn(window.keylist.Handle());
+    user.Press(VK_HOME, false, true);
+    for (int step = 0; step < row; ++step) user.Press(VK_DOWN);
+    user.WaitUntil([&] { return user.Ui().Get<int>([&] { return window.keylist.Row(); }) == row; }, "the row");
+}
+
+std::string CellOf(const User& user, TReceiverForm& window, int row) {
+    return user.Ui().Get<std::string>([&] { return window.keylist.Cell(1, row); });
+}
+
+void WaitForCell(const User& user, TReceiverForm& window, int row, const std::string& text) {
+    user.WaitUntil([&] { return CellOf(user, window, row) == text; }, "row " + std::to_string(row) + ": " + text);
+}
+
+void WaitForLine(const User& user, const Label& label, const std::string& text, int milliseconds = 5000) {
+    user.WaitUntil([&] { return WindowText(label.Handle()) == text; }, text, milliseconds);
+}
+
+void WaitHidden(const User& user, const Form& form) {
+    user.WaitUntil([&] { return !IsWindowVisible(form.Handle()); }, "the window to close");
+}
+
+std::string LircSection(const std::string& text) {
+    const std::size_t at = text.find("[Lirc]");
+    return at == std::string::npos ? std::string() : text.substr(at);
+}
+
+}  // namespace
+
+TEST(ReceiverWindow, TheTrayMenusItemOpensOneWindowAndBringsItToTheFront) {
+    ASSERT_TRUE(WaitFor([] { return !TrayIconShown(); }, 5000)) << "an icon is already in the tray";
+    Program rig(PlayerProfile);
+    TForm1& form = rig.Start();
+    // "Receiver..." above "Unload".
+    HMENU menu = form.PopupMenu1.Handle();
+    ASSERT_EQ(GetMenuItemCount(menu), 2);
+    char item[64] = {};
+    GetMenuStringA(menu, 0, item, sizeof item, MF_BYPOSITION);
+    EXPECT_STREQ(item, "Receiver...");
+    EXPECT_EQ(GetMenuItemID(menu, 0), TForm1::Receiver1);
+    GetMenuStringA(menu, 1, item, sizeof item, MF_BYPOSITION);
+    EXPECT_STREQ(item, "Unload");
+    EXPECT_EQ(GetMenuItemID(menu, 1), TForm1::Exit1);
+    EXPECT_EQ(rig.program->ReceiverFormIfMade(), nullptr);
+
+    int windows = 0;
+    RunWhileShown([&](User& user) {
+        HWND first = OpenFromTheMenu(user, form, nullptr, true);
+        // The main window in front, then the item again: the same window
+        // comes back to the front.
+        user.Ui().Call([&] { form.ShowMainWindow(); });
+        if (!WaitForForeground(form.Handle())) throw ScriptFailure("the main window is not in front");
+        HWND second = OpenFromTheMenu(user, form, nullptr, true);
+        EXPECT_EQ(first, second);
+        user.Ui().Call([&] {
+            EnumThreadWindows(
+                GetCurrentThreadId(),
+                [](HWND window, LPARAM count) {
+                    if (IsWindowVisible(window) && WindowText(window) == "Receiver") ++*reinterpret_cast<int*>(count);
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&windows));
+        });
+        PostMessageA(second, WM_CLOSE, 0, 0);
+        WaitHidden(user, rig.Receiver());
+    });
+    EXPECT_EQ(windows, 1);
+    ASSERT_NE(rig.program->ReceiverFormIfMade(), nullptr);
+    EXPECT_EQ(GetWindow(rig.Receiver().Handle(), GW_OWNER), form.Handle());
+}
+
+// Learn on "Volume +", a key from the server: bound in the window, its
+// whole hold types nothing, in force only with OK (Enter), then typing.
+TEST(ReceiverWindow, ALearnedKeyIsInForceWithOkAndItsHoldTypesNothing) {
+    Program rig(PlayerProfile + "[Lirc]\r\nServer=localhost:9000\r\n");
+    TForm1& form = rig.Start();
+    rig.lirc.Events->LircConnected();
+    TReceiverForm& window = rig.Receiver();
+    RunWhileShown([&](User& user) {
+        OpenFromTheMenu(user, form, &window);
+        SelectRow(user, window, 27);
+        user.ClickOn(window.LearnButton.Handle());
+        WaitForCell(user, window, 27, "(press a key on the remote)");
+        WaitForLine(user, window.LearningLabel, "Press the key for \"Volume +\" on the remote. Escape cancels.");
+
+        // KEY_MUTE would type "m" ("Mute", its standard name): its hold of
+        // ten lines, past the swallowed ones, types nothing.
+        for (int line = 0; line < 10; ++line)
+            rig.Lines(user, "0000000000000017 0" + std::to_string(line) + " KEY_MUTE testremote\n");
+        WaitForCell(user, window, 27, "KEY_MUTE of testremote");
+        WaitForLine(user, window.LearningLabel, "Learned KEY_MUTE of testremote for \"Volume +\". OK keeps it.");
+        WaitForLine(user, window.SignalLabel, "Last signal: KEY_MUTE of testremote, drives \"Volume +\"");
+        EXPECT_EQ(rig.Typed(user), "");
+        EXPECT_EQ(CellOf(user, window, 23), "KEY_MUTE (standard)");
+        EXPECT_FALSE(user.Ui().Get<bool>([&] { return rig.Engine().LircBindings()[27].has_value(); }));
+        Screenshot("TReceiverForm-learned", {window.Handle()});
+
+        // Enter in the address: OK.
+        user.ClickOn(window.ServerEdit.Handle());
+        user.Press(VK_RETURN);
+        WaitHidden(user, window);
+        // Pressed again: "Volume +".
+        user.Ui().Call([&] { rig.lirc.Now += 1000; });
+        rig.Lines(user, "0000000000000017 00 KEY_MUTE testremote\n");
+        EXPECT_EQ(rig.Typed(user), "v");
+    });
+    EXPECT_EQ(rig.Engine().LircBindings()[27], (LircBinding{"KEY_MUTE", "testremote"}));
+    EXPECT_EQ(rig.lirc.Calls, (std::vector<std::string>{"Open localhost:9000"}));
+    rig.Engine().Save();
+    EXPECT_EQ(LircSection(rig.files.Files[SettingsPath(Folder)]),
+              "[Lirc]\r\nServer=localhost:9000\r\n27=KEY_MUTE testremote\r\n\r\n");
+}
+
+// Forget, any remote and a key learned again for another button show in the
+// window at once and count for nothing when it closes with Escape, Cancel or
+// its Close button. While a key is awaited, Escape ends only the learning.
+TEST(ReceiverWindow, CancelEscapeAndCloseLeaveEverythingAsItWas) {
+    const std::string settings = PlayerProfile + "[Lirc]\r\nServer=localhost:9000\r\n27=KEY_MUTE testremote\r\n\r\n";
+    Program rig(settings);
+    TForm1& form = rig.Start();
+    rig.lirc.Events->LircConnected();
+    rig.Engine().Save();
+    const std::string saved = rig.files.Files[SettingsPath(Folder)];
+    TReceiverForm& window = rig.Receiver();
+    RunWhileShown([&](User& user) {
+        // Forget, then Escape.
+        OpenFromTheMenu(user, form, &window);
+        SelectRow(user, window, 27);
+        user.ClickOn(window.ForgetButton.Handle());
+        WaitForCell(user, window, 27, "KEY_VOLUMEUP (standard)");
+        user.Press(VK_ESCAPE);
+        WaitHidden(user, window);
+
+        // Any remote and back, a key learned again moving, then Cancel.
+        OpenFromTheMenu(user, form, &window);
+        WaitForCell(user, window, 27, "KEY_MUTE of testremote");
+        SelectRow(user, window, 27);
+        user.ClickOn(window.AnyRemote.Handle());
+        WaitForCell(user, window, 27, "KEY_MUTE, any remote");
+        EXPECT_EQ(CellOf(user, window, 23), "");  // its standard name is taken
+        user.ClickOn(window.AnyRemote.Handle());
+        WaitForCell(user, window, 27, "KEY_MUTE of testremote");
+        SelectRow(user, window, 29);
+        user.ClickOn(window.LearnButton.Handle());
+        WaitForCell(user, window, 29, "(press a key on the remote)");
+        rig.Lines(user, "0000000000000017 00 KEY_MUTE testremote\n");
+        WaitForCell(user, window, 29, "KEY_MUTE of testremote");
+        WaitForCell(user, window, 27, "KEY_VOLUMEUP (standard)");
+        user.ClickOn(window.BitBtn2.Handle());
+        WaitHidden(user, window);
+
+        // Learned again, then the Close button.
+        OpenFromTheMenu(user, form, &window);
+        SelectRow(user, window, 29);
+        user.ClickOn(window.LearnButton.Handle());
+        user.Ui().Call([&] { rig.lirc.Now += 1000; });
+        rig.Lines(user, "0000000000000017 00 KEY_MUTE testremote\n");
+        WaitForCell(user, window, 29, "KEY_MUTE of testremote");
+        ClickCloseButton(user, window.Handle());
+        WaitHidden(user, window);
+
+        // Escape while a key is awaited ends the learning, and the window
+        // stays; the key then presses as before. Escape again closes it.
+        OpenFromTheMenu(user, form, &window);
+        SelectRow(user, window, 29);
+        user.ClickOn(window.LearnButton.Handle());
+        WaitForCell(user, window, 29, "(press a key on the remote)");
+        user.Press(VK_ESCAPE);
+        WaitForCell(user, window, 29, "KEY_CHANNELUP (standard)");
+        EXPECT_TRUE(IsWindowVisible(window.Handle()));
+        EXPECT_EQ(user.Ui().Get<ButtonIndex>([&] { return rig.Engine().LearningButton(); }), NoButton);
+        user.Ui().Call([&] { rig.lirc.Now += 1000; });
+        rig.Lines(user, "0000000000000017 00 KEY_MUTE testremote\n");
+        EXPECT_EQ(rig.Typed(user), "v");
+        user.Press(VK_ESCAPE);
+        WaitHidden(user, window);
+    });
+    EXPECT_EQ(rig.Engine().LircBindings()[27], (LircBinding{"KEY_MUTE", "testremote"}));
+    EXPECT_FALSE(rig.Engine().LircBindings()[29]);
+    rig.Engine().Save();
+    EXPECT_EQ(rig.files.Files[SettingsPath(Folder)], saved);
+}
+
+// An address typed: Learn waits for it to be in force; none is refused in
+// the error box, the window staying; one is connected to at once with OK.
+// The state lines follow the server, the retry's seconds counting down; the
+// last signal shows as it comes.
+TEST(ReceiverWindow, AnAddressTypedIsConnectedToWithOkAndTheStateLinesFollow) {
+    Program rig(PlayerProfile, false);
+    TForm1& form = rig.Start();
+    TReceiverForm& window = rig.Receiver();
+    ErrorBox box;
+    RunWhileShown([&](User& user) {
+        OpenFromTheMenu(user, form, &window);
+        WaitForLine(user, window.CardLabel, "Card's receiver: not found");
+        WaitForLine(user, window.ServerLabel, "LIRC server: none");
+        WaitForLine(user, window.SignalLabel, "Last signal: none yet");
+        // Keys are learned from the server in use only.
+        user.ClickOn(window.LearnButton.Handle());
+        WaitForLine(user, window.LearningLabel, "Keys are learned from a LIRC server: write its address, choose OK.");
+        user.ClickOn(window.ServerEdit.Handle());
+        user.Type("no such host");
+        user.ClickOn(window.LearnButton.Handle());
+        WaitForLine(user, window.LearningLabel, "Choose OK to connect to the new address first, then learn.");
+        EXPECT_EQ(user.Ui().Get<ButtonIndex>([&] { return rig.Engine().LearningButton(); }), NoButton);
+        user.ClickOn(window.BitBtn1.Handle());
+        box = ReadAndCloseErrorBox(user);
+        EXPECT_TRUE(IsWindowVisible(window.Handle()));
+        EXPECT_TRUE(user.Ui().Get<bool>([&] { return rig.lirc.Calls.empty(); }));
+
+        user.ClickOn(window.ServerEdit.Handle());
+        user.Press(VK_HOME);
+        user.Press(VK_END, true);
+        user.Type("localhost:9000");
+        user.Press(VK_RETURN);
+        WaitHidden(user, window);
+        EXPECT_EQ(user.Ui().Get<std::vector<std::string>>([&] { return rig.lirc.Calls; }),
+                  (std::vector<std::string>{"Open localhost:9000"}));
+        // Usable without the card now.
+        EXPECT_EQ(WindowText(form.Handle()), "Telvo Remote");
+
+        OpenFromTheMenu(user, form, &window);
+        EXPECT_EQ(WindowText(window.ServerEdit.Handle()), "localhost:9000");
+        WaitForLine(user, window.ServerLabel, "LIRC server: connecting");
+        user.Ui().Call([&] { rig.lirc.Events->LircConnected(); });
+        WaitForLine(user, window.ServerLabel, "LIRC server: connected", 3000);
+        user.Ui().Call([&] { rig.lirc.Events->LircFailed(); });
+        WaitForLine(user, window.ServerLabel, "LIRC server: not reachable, retrying in 2 s", 3000);
+        user.Ui().Call([&] { rig.lirc.Now += 1500; });
+        WaitForLine(user, window.ServerLabel, "LIRC server: not reachable, retrying in 1 s", 3000);
+        user.Ui().Call([&] { rig.lirc.Events->LircWake(); });
+        user.Ui().Call([&] { rig.lirc.Events->LircConnected(); });
+        WaitForLine(user, window.ServerLabel, "LIRC server: connected", 3000);
+
+        rig.Lines(user, "0000000000000005 00 KEY_PLAY testremote\n");
+        WaitForLine(user, window.SignalLabel, "Last signal: KEY_PLAY of testremote, not bound");
+        rig.Lines(user, "0000000000000001 00 KEY_VOLUMEUP testremote\n");
+        WaitForLine(user, window.SignalLabel, "Last signal: KEY_VOLUMEUP of testremote, drives \"Volume +\"");
+        user.ClickOn(window.BitBtn2.Handle());
+        WaitHidden(user, window);
+    });
+    EXPECT_EQ(box.caption, "Telvo Remote");
+    EXPECT_TRUE(box.errorIcon);
+    EXPECT_EQ(box.text.rfind("\"no such host\" is not the address of a LIRC server.", 0), 0u) << box.text;
+    EXPECT_EQ(rig.Engine().LircServer(), "localhost:9000");
+}
