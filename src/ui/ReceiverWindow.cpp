@@ -2,6 +2,7 @@
 
 #include "remote/Buttons.h"
 #include "ui/Resources.h"
+#include "ui/Unit1.h"
 
 namespace telvo::ui {
 
@@ -28,20 +29,10 @@ std::string CardStateText(remote::ReceiverInterface mode) {
 }
 
 std::string ServerStateText(remote::LircLinkState state, std::uint32_t retrySeconds) {
-    switch (state) {
-    case remote::LircLinkState::NoServer:
-        break;
-    case remote::LircLinkState::InvalidAddress:
-        return "LIRC server: the address is not valid";
-    case remote::LircLinkState::Connecting:
-        return "LIRC server: connecting";
-    case remote::LircLinkState::Connected:
-        return "LIRC server: connected";
-    case remote::LircLinkState::Waiting:
-        return retrySeconds > 0 ? "LIRC server: not reachable, retrying in " + std::to_string(retrySeconds) + " s"
-                                : std::string("LIRC server: not reachable, retrying");
-    }
-    return "LIRC server: none";
+    if (state == remote::LircLinkState::NoServer) return "LIRC server: none";
+    std::string text = "LIRC server: " + LircStateText(state);
+    if (state == remote::LircLinkState::Waiting && retrySeconds > 0) text += " in " + std::to_string(retrySeconds) + " s";
+    return text;
 }
 
 std::string LastSignalText(const std::optional<remote::LircLastSignal>& signal, const remote::LircBindings& bindings) {

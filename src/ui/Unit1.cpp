@@ -31,7 +31,7 @@ std::string LircStateText(remote::LircLinkState state) {
     case remote::LircLinkState::NoServer:
         break;
     case remote::LircLinkState::InvalidAddress:
-        return "the server's address is not valid";
+        return "the address is not valid";
     case remote::LircLinkState::Connecting:
         return "connecting";
     case remote::LircLinkState::Connected:

@@ -15,13 +15,9 @@
 #include <vector>
 
 #include "ControlLayout.h"
+#include "ProgramRig.h"
 #include "UserDriver.h"
 #include "config/Settings.h"
-#include "support/FakeDesktop.h"
-#include "support/FakeKeyboard.h"
-#include "support/FakeLircConnection.h"
-#include "support/FakeReceiverLibrary.h"
-#include "support/FakeSettingsFile.h"
 #include "support/Tray.h"
 #include "support/Waits.h"
 #include "app/TelvoRemote.h"
@@ -41,7 +37,7 @@ using namespace telvo::app;
 
 namespace {
 
-const std::string Folder = "C:\\Telvo\\";
+const std::string Folder = ProgramRig::Folder;
 
 // Two profiles, repeat count 4, key-repeat disabled, a program for "1".
 const char* const TwoProfiles =
@@ -50,39 +46,7 @@ const char* const TwoProfiles =
     "[Prog0]\r\nProgname=Editor\r\n0=e0\r\n3=e3\r\n\r\n"
     "[Prog1]\r\nProgname=Player\r\n0=p0\r\n34=p34\r\n\r\n";
 
-// The program with fake ports, started in the test process.
-struct Program {
-    FakeReceiverLibrary receiver;
-    FakeKeyboard keyboard;
-    FakeDesktop desktop;
-    FakeSettingsFile files;
-    FakeLircConnection lirc;
-    std::unique_ptr<TelvoRemote> program;
-
-    explicit Program(const char* settings = nullptr, bool receiverLoads = true) {
-        receiver.Loads = receiverLoads;
-        if (settings) files.Files[SettingsPath(Folder)] = settings;
-    }
-    ~Program() {
-        program.reset();
-        // A program that ended left its quit message to the test's thread.
-        TakeQuitMessage();
-    }
-    TForm1& Start() {
-        program = std::make_unique<TelvoRemote>(EnginePorts{receiver, keyboard, desktop, files, lirc, Folder});
-        return program->Form1;
-    }
-    TForm1& Form1() { return program->Form1; }
-    RemoteEngine& Engine() { return program->Engine; }
-    // Whether the program was told to end (asked, on the windows' thread).
-    bool Ended(const User& user) { return user.Ui().Get<bool>([this] { return program->Loop.QuitAsked(); }); }
-    int Polls() const {
-        int polls = 0;
-        for (const std::string& call : receiver.Calls) polls += call == "Ready";
-        return polls;
-    }
-    std::string Saved() { return files.Files[SettingsPath(Folder)]; }
-};
+using Program = ProgramRig;
 
 // A label's place with the size of its text in the controls' font.
 ControlLayout LabelAt(const char* text, int left, int top) {
@@ -308,7 +272,7 @@ TEST(MainWindow, WithALircServerTheCaptionAndTheTipTellItsState) {
     EXPECT_EQ(none.Form1().CoolTrayIcon1->Tip(), "Telvo Remote");
     EXPECT_TRUE(none.lirc.Calls.empty());
     Program invalid("[Lirc]\r\nServer=no such host\r\n");
-    EXPECT_EQ(invalid.Start().CoolTrayIcon1->Tip(), "Telvo Remote - LIRC: the server's address is not valid");
+    EXPECT_EQ(invalid.Start().CoolTrayIcon1->Tip(), "Telvo Remote - LIRC: the address is not valid");
 }
 
 TEST(MainWindow, StartUpLoadsTheSettingsIntoTheWindowAndTheDialog) {

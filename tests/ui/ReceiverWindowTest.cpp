@@ -13,14 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "ProgramRig.h"
 #include "UserDriver.h"
 #include "app/TelvoRemote.h"
 #include "config/Settings.h"
-#include "support/FakeDesktop.h"
-#include "support/FakeKeyboard.h"
-#include "support/FakeLircConnection.h"
-#include "support/FakeReceiverLibrary.h"
-#include "support/FakeSettingsFile.h"
 #include "support/Tray.h"
 #include "support/Waits.h"
 #include "ui/ReceiverWindow.h"
@@ -35,33 +31,15 @@ using namespace telvo::app;
 
 namespace {
 
-const std::string Folder = "C:\\Telvo\\";
+const std::string Folder = ProgramRig::Folder;
 
 // A profile "Player": "Mute" types m, "Volume +" v, "Channel +" c.
 const std::string PlayerProfile = "[Common]\r\nPrograms=1\r\n[Prog0]\r\nProgname=Player\r\n23=m\r\n27=v\r\n29=c\r\n";
 
-struct Program {
-    FakeReceiverLibrary receiver;
-    FakeKeyboard keyboard;
-    FakeDesktop desktop;
-    FakeSettingsFile files;
-    FakeLircConnection lirc;
-    std::unique_ptr<TelvoRemote> program;
-
-    explicit Program(const std::string& settings, bool receiverLoads = true) {
-        receiver.Loads = receiverLoads;
-        files.Files[SettingsPath(Folder)] = settings;
+struct Program : ProgramRig {
+    explicit Program(const std::string& settings, bool receiverLoads = true) : ProgramRig(settings.c_str(), receiverLoads) {
         desktop.Caption = "Player";
     }
-    ~Program() {
-        program.reset();
-        TakeQuitMessage();
-    }
-    TForm1& Start() {
-        program = std::make_unique<TelvoRemote>(EnginePorts{receiver, keyboard, desktop, files, lirc, Folder});
-        return program->Form1;
-    }
-    RemoteEngine& Engine() { return program->Engine; }
     TReceiverForm& Receiver() { return program->ReceiverForm(); }
     // Lines from the server, 110 ms after the ones before.
     void Lines(const User& user, const std::string& lines) {
