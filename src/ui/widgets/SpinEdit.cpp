@@ -20,15 +20,29 @@ void SpinEdit::Create(Form& form, int left, int top, int width, int height, int 
     maxValue_ = maxValue;
     CreateChild(form, "Edit", WS_TABSTOP | ES_AUTOHSCROLL | WS_CLIPCHILDREN, WS_EX_CLIENTEDGE, left, top, width, height,
                 std::to_string(Clamp(value)));
-    RECT client{};
-    GetClientRect(Handle(), &client);
-    upDown_ = CreateWindowExA(0, UPDOWN_CLASSA, nullptr, WS_CHILD | WS_VISIBLE, client.right - ButtonWidth, 0,
-                              ButtonWidth, client.bottom, Handle(), nullptr, Application::Instance(), nullptr);
+    upDown_ = CreateWindowExA(0, UPDOWN_CLASSA, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, Handle(), nullptr,
+                              Application::Instance(), nullptr);
     if (!upDown_) ThrowLastError("CreateWindowEx");
     // The buttons only report a direction; the position never moves.
     SendMessageA(upDown_, UDM_SETRANGE32, 0, 2);
     SendMessageA(upDown_, UDM_SETPOS32, 0, 1);
-    SendMessageA(Handle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(1, ButtonWidth + 1));
+    PlaceButtons();
+}
+
+// The buttons inside the right edge, the text kept clear of them (margins
+// after the font: a new font resets them).
+void SpinEdit::PlaceButtons() {
+    const int buttonWidth = Scaled(ButtonWidth);
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    SetWindowPos(upDown_, nullptr, client.right - buttonWidth, 0, buttonWidth, client.bottom,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageA(Handle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(1, buttonWidth + 1));
+}
+
+void SpinEdit::ApplyDpi(int dpi) {
+    Control::ApplyDpi(dpi);
+    PlaceButtons();
 }
 
 int SpinEdit::Clamp(int value) const {
@@ -90,12 +104,7 @@ LRESULT SpinEdit::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SIZE: {
         const LRESULT result = DefaultHandler(message, wParam, lParam);
-        if (upDown_) {
-            RECT client{};
-            GetClientRect(Handle(), &client);
-            SetWindowPos(upDown_, nullptr, client.right - ButtonWidth, 0, ButtonWidth, client.bottom,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
-        }
+        if (upDown_) PlaceButtons();
         return result;
     }
     default:
