@@ -14,6 +14,9 @@
 
 namespace telvo::ui {
 
+static_assert(GLYPH_1_5X(0) == widgets::GlyphStep && GLYPH_2X(0) == 2 * widgets::GlyphStep,
+              "the pictures' numbers are those the buttons look for");
+
 using widgets::Application;
 using widgets::ModalResultOk;
 

@@ -40,6 +40,7 @@ public:
     // Design pixels between the left edge and the picture; -1 centres
     // picture and caption together.
     void SetMargin(int margin);
+    int Margin() const { return margin_; }
     void SetCaption(const std::string& caption);
 
     // A modal result other than ModalResultNone closes a modal form.
