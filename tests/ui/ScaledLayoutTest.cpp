@@ -245,9 +245,10 @@ struct Program {
     std::unique_ptr<TelvoRemote> program;
 
     Program() {
+        // The profiles of the README's picture at 96 DPI.
         files.Files["C:\\Telvo\\remote.ini"] =
-            "[Common]\r\nPrograms=2\r\n\r\n[Prog0]\r\nProgname=Notepad\r\n3=Kind regards,_ENTER_Anna\r\n"
-            "27=_CTRLDN_s_CTRLUP_\r\n\r\n[Prog1]\r\nProgname=VLC media player\r\n15=f\r\n\r\n";
+            "[Common]\r\nPrograms=2\r\nRepeatCount=7\r\n\r\n[Prog0]\r\nProgname=Editor\r\n3=one\r\n\r\n"
+            "[Prog1]\r\nProgname=Player\r\n34=_ENTER_\r\n\r\n";
         program = std::make_unique<TelvoRemote>(EnginePorts{receiver, keyboard, desktop, files, lirc, "C:\\Telvo\\"});
     }
     ~Program() {
@@ -330,10 +331,9 @@ TEST(Scaled, MainWindow) {
     EXPECT_EQ(form.CoolTrayIcon1->IconSize(), ScaleToDpi(16, TestDpi));
     RunWhileShown([&](User& user) {
         user.WaitUntil([&] { return GetForegroundWindow() == form.Handle(); }, "the main window in front");
-        // The largest count shows whole beside the spin edit's buttons.
-        user.Ui().Call([&] { form.RepCount.SetValue(20); });
         Screenshot("scaled-TForm1", {form.Handle()});
     });
+    // The largest count would show whole beside the spin edit's buttons.
     const SIZE number = TextExtent(FontOf(form.RepCount.Handle()), "20");
     RECT area{};
     GetClientRect(form.RepCount.Handle(), &area);

@@ -20,29 +20,37 @@ void SpinEdit::Create(Form& form, int left, int top, int width, int height, int 
     maxValue_ = maxValue;
     CreateChild(form, "Edit", WS_TABSTOP | ES_AUTOHSCROLL | WS_CLIPCHILDREN, WS_EX_CLIENTEDGE, left, top, width, height,
                 std::to_string(Clamp(value)));
-    upDown_ = CreateWindowExA(0, UPDOWN_CLASSA, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, Handle(), nullptr,
-                              Application::Instance(), nullptr);
+    const int buttonWidth = Scaled(ButtonWidth);
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    upDown_ = CreateWindowExA(0, UPDOWN_CLASSA, nullptr, WS_CHILD | WS_VISIBLE, client.right - buttonWidth, 0,
+                              buttonWidth, client.bottom, Handle(), nullptr, Application::Instance(), nullptr);
     if (!upDown_) ThrowLastError("CreateWindowEx");
     // The buttons only report a direction; the position never moves.
     SendMessageA(upDown_, UDM_SETRANGE32, 0, 2);
     SendMessageA(upDown_, UDM_SETPOS32, 0, 1);
-    PlaceButtons();
+    KeepTextClear();
 }
 
-// The buttons inside the right edge, the text kept clear of them (margins
-// after the font: a new font resets them).
+// The buttons inside the right edge.
 void SpinEdit::PlaceButtons() {
     const int buttonWidth = Scaled(ButtonWidth);
     RECT client{};
     GetClientRect(Handle(), &client);
     SetWindowPos(upDown_, nullptr, client.right - buttonWidth, 0, buttonWidth, client.bottom,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    SendMessageA(Handle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(1, buttonWidth + 1));
+}
+
+// The text kept clear of the buttons (after the font: a new font resets the
+// margins).
+void SpinEdit::KeepTextClear() {
+    SendMessageA(Handle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(1, Scaled(ButtonWidth) + 1));
 }
 
 void SpinEdit::ApplyDpi(int dpi) {
+    // The new size moves the buttons (WM_SIZE).
     Control::ApplyDpi(dpi);
-    PlaceButtons();
+    KeepTextClear();
 }
 
 int SpinEdit::Clamp(int value) const {

@@ -38,6 +38,7 @@ protected:
 private:
     int Clamp(int value) const;
     void PlaceButtons();
+    void KeepTextClear();
     void Step(int direction);
 
     HWND upDown_ = nullptr;
