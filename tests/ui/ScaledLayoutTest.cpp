@@ -284,9 +284,15 @@ void ExpectMainWindowParts(const TForm1& form, int dpi) {
     EXPECT_EQ(form.keylist.ColWidth(1), ScaleToDpi(62, dpi));
     EXPECT_EQ(form.keylist.RowHeight(), ScaleToDpi(18, dpi));
     EXPECT_EQ(SendMessageA(form.progs.Handle(), LB_GETITEMHEIGHT, 0, 0), ScaleToDpi(13, dpi));
+    // The spin edit's buttons fill its right edge, as wide as scaled.
     RECT buttons{};
     GetWindowRect(form.RepCount.UpDownHandle(), &buttons);
+    MapWindowPoints(HWND_DESKTOP, form.RepCount.Handle(), reinterpret_cast<POINT*>(&buttons), 2);
+    RECT area{};
+    GetClientRect(form.RepCount.Handle(), &area);
     EXPECT_EQ(buttons.right - buttons.left, ScaleToDpi(15, dpi));
+    EXPECT_EQ(buttons.right, area.right);
+    EXPECT_EQ(buttons.bottom - buttons.top, area.bottom);
     LOGFONTA font{};
     GetObjectA(FontOf(form.progs.Handle()), sizeof font, &font);
     EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -29,15 +30,22 @@ void SpinEdit::Create(Form& form, int left, int top, int width, int height, int 
     // The buttons only report a direction; the position never moves.
     SendMessageA(upDown_, UDM_SETRANGE32, 0, 2);
     SendMessageA(upDown_, UDM_SETPOS32, 0, 1);
+    RECT made{};
+    GetWindowRect(upDown_, &made);
+    madeWidth_ = made.right - made.left;
+    PlaceButtons();
     KeepTextClear();
 }
 
-// The buttons inside the right edge.
+// The buttons inside the right edge. Wine makes a new up-down 16 pixels wide
+// whatever it is asked for (at the design's scale one pixel more, beyond
+// the edge): the buttons keep at least the width they were made with, so
+// that at the design's scale they stay exactly as they always were.
 void SpinEdit::PlaceButtons() {
     const int buttonWidth = Scaled(ButtonWidth);
     RECT client{};
     GetClientRect(Handle(), &client);
-    SetWindowPos(upDown_, nullptr, client.right - buttonWidth, 0, buttonWidth, client.bottom,
+    SetWindowPos(upDown_, nullptr, client.right - buttonWidth, 0, std::max(buttonWidth, madeWidth_), client.bottom,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

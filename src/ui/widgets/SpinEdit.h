@@ -42,6 +42,7 @@ private:
     void Step(int direction);
 
     HWND upDown_ = nullptr;
+    int madeWidth_ = 0;
     int minValue_ = 0;
     int maxValue_ = 0;
 };
