@@ -29,8 +29,6 @@ public:
 
     // Place and size in the client area of the form, in design units.
     void SetBounds(int left, int top, int width, int height);
-    // The place in design units, as made or last set.
-    const RECT& DesignBounds() const { return design_; }
     // Place and size in the client area of the form (or of the parent
     // window), in pixels.
     RECT Bounds() const;
