@@ -1,5 +1,6 @@
 #include "ui/Unit1.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "remote/Buttons.h"
@@ -14,17 +15,11 @@
 
 namespace telvo::ui {
 
+static_assert(GLYPH_1_5X(0) == widgets::GlyphStep && GLYPH_2X(0) == 2 * widgets::GlyphStep,
+              "the pictures' numbers are those the buttons look for");
+
 using widgets::Application;
 using widgets::ModalResultOk;
-
-namespace {
-
-// The client size that the fixed outer size gives with a usual sizing
-// frame; the outer size is set exactly right after creation.
-constexpr int DesignClientWidth = 311;
-constexpr int DesignClientHeight = 259;
-
-}  // namespace
 
 std::string LircStateText(remote::LircLinkState state) {
     switch (state) {
@@ -56,7 +51,7 @@ TForm1::TForm1(engine::RemoteEngine& engine, MainWindowDialogs& dialogs, widgets
     SetIcon(IDI_PROGRAM);
     // The system window exists from here on, hidden, at its first position:
     // it receives the end-of-session query whether or not it was ever shown.
-    SetBounds(FirstLeft, FirstTop, FixedWidth, FixedHeight);
+    PlaceFirst();
     OnClose = [this] { return FormClose(); };
 
     Timer1.SetEnabled(false);
@@ -88,6 +83,24 @@ void TForm1::FormActivate() {
     Timer1.SetInterval(engine_.PollInterval());
     Timer1.SetEnabled(start.PollEnabled);
     StartProblem = start.SettingsProblem;
+}
+
+void TForm1::PlaceFirst() {
+    // Placed again when the move took the window onto a monitor of another
+    // scale, where its size is another.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        POINT place{FirstLeft, FirstTop};
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        if (GetMonitorInfoA(MonitorFromPoint(place, MONITOR_DEFAULTTONEAREST), &monitor)) {
+            const RECT& work = monitor.rcWork;
+            place.x = std::max(std::min(place.x, static_cast<LONG>(work.right - Width())), work.left);
+            place.y = std::max(std::min(place.y, static_cast<LONG>(work.bottom - Height())), work.top);
+        }
+        const int dpi = Dpi();
+        SetPosition(place.x, place.y);
+        if (Dpi() == dpi) break;
+    }
 }
 
 void TForm1::MakeControls() {
@@ -242,7 +255,11 @@ void TForm1::BitBtn3Click() { ShowOverMainWindow(dialogs_.Aboutform()); }
 int TForm1::ShowOverMainWindow(widgets::Form& dialog) {
     // Not kept on the screen: near a screen edge part of the dialog may lie
     // outside it.
+    const int dpi = dialog.Dpi();
     dialog.SetPosition(Left() + Width() / 2 - dialog.Width() / 2, Top() + Height() / 2 - dialog.Height() / 2);
+    if (dialog.Dpi() != dpi) {
+        dialog.SetPosition(Left() + Width() / 2 - dialog.Width() / 2, Top() + Height() / 2 - dialog.Height() / 2);
+    }
     return dialog.ShowModal();
 }
 
@@ -299,9 +316,12 @@ void TForm1::LircStateChanged() {
 }
 
 void TForm1::FormResize() {
-    if (IsIconic(Handle())) return;
-    if (Width() != FixedWidth || Height() != FixedHeight) {
-        SetWindowPos(Handle(), nullptr, 0, 0, FixedWidth, FixedHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The size is the design's at the window's DPI: a drag on the sizing
+    // frame is undone. The form's own sizing (a new DPI) is left alone.
+    if (IsIconic(Handle()) || LayingOut()) return;
+    const SIZE fixed = LaidOutSize();
+    if (Width() != fixed.cx || Height() != fixed.cy) {
+        SetWindowPos(Handle(), nullptr, 0, 0, fixed.cx, fixed.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 

@@ -55,9 +55,13 @@ protected:
 
 class TForm1 : public widgets::Form, private config::ProfileView {
 public:
-    // The fixed outer size and the first position on the screen.
-    static constexpr int FixedWidth = 319;
-    static constexpr int FixedHeight = 286;
+    // The client area of the design, in design units: the window keeps it
+    // at its DPI with the frame for that DPI around it (319 x 286 pixels with
+    // the classic sizing frame at 96 DPI).
+    static constexpr int DesignClientWidth = 311;
+    static constexpr int DesignClientHeight = 259;
+    // The first position on the screen, moved as far as needed to lie inside
+    // the work area.
     static constexpr int FirstLeft = 328;
     static constexpr int FirstTop = 438;
     // The ids of the tray menu's items, "Receiver..." and "Unload" below it.
@@ -131,7 +135,8 @@ public:
     void MinimizeToTray();
 
     // Centres dialog over this window (outer sizes, integer division) and
-    // shows it modally.
+    // shows it modally. A dialog that comes onto a monitor of another scale
+    // lays itself out there and is centred again.
     int ShowOverMainWindow(widgets::Form& dialog);
 
 protected:
@@ -139,6 +144,7 @@ protected:
 
 private:
     void FormActivate();
+    void PlaceFirst();
     void MakeControls();
     void LircStateChanged();
     LRESULT QueryEndSession();

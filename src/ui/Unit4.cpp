@@ -6,7 +6,12 @@
 
 namespace telvo::ui {
 
-TAboutform::TAboutform(const widgets::Form* owner) : widgets::Form(widgets::FormFrame::ToolWindow, "About", 218, 164, owner) {
+namespace {
+constexpr int DesignClientWidth = 218;
+}
+
+TAboutform::TAboutform(const widgets::Form* owner)
+    : widgets::Form(widgets::FormFrame::ToolWindow, "About", DesignClientWidth, 164, owner) {
     Label1.Create(*this, 40, 8, std::string("Telvo Remote ") + ProgramVersion);
     Label1.SetFont("MS Sans Serif", 16, true);
     Label1.SetTextColor(RGB(0xFF, 0, 0));
@@ -28,8 +33,7 @@ TAboutform::TAboutform(const widgets::Form* owner) : widgets::Form(widgets::Form
     };
     for (const Line& line : lines) {
         line.label.Create(*this, 0, line.top, line.text);
-        line.label.SetBounds((ClientWidth() - line.label.Width()) / 2, line.top, line.label.Width(),
-                             line.label.Height());
+        line.label.CentreBetween(0, DesignClientWidth);
     }
 
     BitBtn1.Create(*this, 72, 136, 75, 25, "OK", widgets::BitBtnKind::Ok);

@@ -34,6 +34,7 @@ public:
     ManifestContext& operator=(const ManifestContext&) = delete;
 
     bool Valid() const { return context_ != INVALID_HANDLE_VALUE; }
+    HANDLE Handle() const { return context_; }
     DWORD Error() const { return error_; }
 
     std::vector<unsigned char> Query(ULONG infoClass) const {
@@ -89,6 +90,34 @@ TEST(ProgramFile, ManifestAsksForTheUsersRightsListsTheWindowsVersionsAndKeepsTh
     ACTIVATION_CONTEXT_DETAILED_INFORMATION assemblies{};
     std::memcpy(&assemblies, detail.data(), sizeof assemblies);
     EXPECT_EQ(assemblies.ulAssemblyCount, 1u);
+}
+
+// A setting of the manifest's windowsSettings, read as Windows reads it
+// (QueryActCtxSettingsW, found at run time as older headers lack it); empty
+// when the manifest has none.
+std::wstring Setting(const ManifestContext& manifest, const wchar_t* nameSpace, const wchar_t* name) {
+    using QuerySettings = BOOL(WINAPI*)(DWORD, HANDLE, const wchar_t*, const wchar_t*, wchar_t*, SIZE_T, SIZE_T*);
+    const auto query = reinterpret_cast<QuerySettings>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "QueryActCtxSettingsW")));
+    if (!query) {
+        ADD_FAILURE() << "no QueryActCtxSettingsW";
+        return {};
+    }
+    wchar_t value[128] = {};
+    SIZE_T length = 0;
+    if (!query(0, manifest.Handle(), nameSpace, name, value, 128, &length)) return {};
+    return value;
+}
+
+TEST(ProgramFile, ManifestDeclaresPerMonitorAwarenessWithTheFallbacksOfOlderWindows) {
+    ManifestContext manifest(ProgramPath());
+    ASSERT_TRUE(manifest.Valid()) << "the manifest was refused, error " << manifest.Error();
+    // Windows 10 1703 and later take the first name they know; 1607 knows
+    // only PerMonitor. Older Windows read dpiAware: true/pm is per-monitor on
+    // 8.1 and system-aware before.
+    EXPECT_EQ(Setting(manifest, L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness"),
+              L"PerMonitorV2, PerMonitor");
+    EXPECT_EQ(Setting(manifest, L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware"), L"true/pm");
 }
 
 std::string VersionString(const std::vector<char>& info, const char* name) {

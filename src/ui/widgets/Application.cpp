@@ -3,13 +3,14 @@
 #include <exception>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace telvo::widgets {
 
 namespace {
 
 std::string title;
-HFONT defaultFont = nullptr;
+std::vector<std::pair<int, HFONT>> defaultFonts;  // by DPI
 
 }  // namespace
 
@@ -27,14 +28,17 @@ HINSTANCE Application::Instance() {
     return module;
 }
 
-HFONT Application::DefaultFont() {
-    if (!defaultFont) {
-        // A negative height asks for the character height without the
-        // internal leading, as the form designer's font height means it.
-        defaultFont = CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
+HFONT Application::DefaultFont(int dpi) {
+    for (const auto& [fontDpi, font] : defaultFonts) {
+        if (fontDpi == dpi) return font;
     }
-    return defaultFont;
+    // A negative height asks for the character height without the internal
+    // leading, as the form designer's font height means it.
+    HFONT font = CreateFontA(-ScaleToDpi(11, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                             "MS Sans Serif");
+    if (font) defaultFonts.emplace_back(dpi, font);
+    return font;
 }
 
 std::string ErrorBoxText(std::string message) {

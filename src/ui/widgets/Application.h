@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "ui/widgets/Dpi.h"
+
 namespace telvo::widgets {
 
 class Application {
@@ -19,8 +21,9 @@ public:
     // linked into. Window classes are registered and pictures loaded there.
     static HINSTANCE Instance();
 
-    // The font of every control: "MS Sans Serif", 11 pixels high.
-    static HFONT DefaultFont();
+    // The font of every control: "MS Sans Serif", 11 design pixels high,
+    // at dpi (one font per DPI, kept for the life of the program).
+    static HFONT DefaultFont(int dpi = DesignDpi);
 
     // The error box: error icon, the title, the message with a full stop
     // added when its last character sorts after ".".

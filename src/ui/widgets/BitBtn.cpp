@@ -6,8 +6,14 @@
 namespace telvo::widgets {
 
 namespace {
-constexpr int GlyphSize = 16;
-constexpr int Spacing = 4;  // between picture and caption
+
+constexpr int GlyphSize = 16;  // design pixels
+constexpr int Spacing = 4;     // between picture and caption
+
+bool HasBitmap(int resourceId) {
+    return FindResourceA(Application::Instance(), MAKEINTRESOURCEA(resourceId), MAKEINTRESOURCEA(2) /* RT_BITMAP */) != nullptr;
+}
+
 }  // namespace
 
 BitBtn::~BitBtn() {
@@ -32,6 +38,22 @@ void BitBtn::Create(Form& form, int left, int top, int width, int height, const 
 }
 
 void BitBtn::SetGlyph(int resourceId) {
+    glyphResource_ = resourceId;
+    LoadGlyph();
+}
+
+void BitBtn::LoadGlyph() {
+    // The largest picture that fits the scaled place, else the 1x one.
+    const int place = Scaled(GlyphSize);
+    int resourceId = glyphResource_;
+    for (int scale = 2; scale >= 1; --scale) {
+        const int art = GlyphSize * (2 + scale) / 2;  // 32, then 24
+        const int candidate = glyphResource_ + scale * GlyphStep;
+        if (art <= place && HasBitmap(candidate)) {
+            resourceId = candidate;
+            break;
+        }
+    }
     HBITMAP bitmap = static_cast<HBITMAP>(
         LoadImageA(Application::Instance(), MAKEINTRESOURCEA(resourceId), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
     if (!bitmap) ThrowLastError("LoadImage");
@@ -39,8 +61,15 @@ void BitBtn::SetGlyph(int resourceId) {
     GetObjectA(bitmap, sizeof info, &info);
     if (glyph_) DeleteObject(glyph_);
     glyph_ = bitmap;
-    glyphCount_ = info.bmWidth / GlyphSize;
+    // One image is square: as high as the bitmap.
+    glyphArt_ = info.bmHeight;
+    glyphCount_ = glyphArt_ > 0 ? info.bmWidth / glyphArt_ : 0;
     InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+void BitBtn::ApplyDpi(int dpi) {
+    Control::ApplyDpi(dpi);
+    if (glyphResource_) LoadGlyph();
 }
 
 void BitBtn::SetMargin(int margin) {
@@ -80,15 +109,20 @@ LRESULT BitBtn::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// Draws the picture in its place (the scaled 16 x 16) at left, top: centred
+// at its own size, or shrunk to a smaller place.
 void BitBtn::DrawGlyph(HDC dc, int left, int top, bool disabled) const {
+    const int place = Scaled(GlyphSize);
+    const int size = glyphArt_ < place ? glyphArt_ : place;
+    left += (place - size) / 2;
+    top += (place - size) / 2;
     HDC source = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(source, glyph_);
     const int index = disabled && glyphCount_ > 1 ? 1 : 0;
-    const COLORREF transparent = GetPixel(source, index * GlyphSize, GlyphSize - 1);
+    const COLORREF transparent = GetPixel(source, index * glyphArt_, glyphArt_ - 1);
     // GDI's own entry point of TransparentBlt: msimg32.dll only passes the
     // call on to it, and one library less loads with the program.
-    GdiTransparentBlt(dc, left, top, GlyphSize, GlyphSize, source, index * GlyphSize, 0, GlyphSize, GlyphSize,
-                      transparent);
+    GdiTransparentBlt(dc, left, top, size, size, source, index * glyphArt_, 0, glyphArt_, glyphArt_, transparent);
     SelectObject(source, old);
     DeleteDC(source);
 }
@@ -127,12 +161,12 @@ void BitBtn::DrawItem(const DRAWITEMSTRUCT& item) {
     if (!caption.empty()) DrawTextA(dc, caption.c_str(), -1, &textSize, DT_CALCRECT | DT_SINGLELINE);
     const int textWidth = textSize.right;
     const int textHeight = textSize.bottom;
-    const int glyphWidth = glyph_ ? GlyphSize : 0;
-    const int gap = glyph_ && !caption.empty() ? Spacing : 0;
-    int left = margin_ >= 0 ? margin_ : (width - (glyphWidth + gap + textWidth) + 1) / 2;
+    const int glyphWidth = glyph_ ? Scaled(GlyphSize) : 0;
+    const int gap = glyph_ && !caption.empty() ? Scaled(Spacing) : 0;
+    int left = margin_ >= 0 ? Scaled(margin_) : (width - (glyphWidth + gap + textWidth) + 1) / 2;
     const int shift = pressed ? 1 : 0;
 
-    if (glyph_) DrawGlyph(dc, left + shift, (height - GlyphSize) / 2 + shift, disabled);
+    if (glyph_) DrawGlyph(dc, left + shift, (height - glyphWidth) / 2 + shift, disabled);
     left += glyphWidth + gap;
     if (!caption.empty()) {
         RECT text{left + shift, (height - textHeight) / 2 + shift, left + textWidth + shift,
@@ -152,7 +186,7 @@ void BitBtn::DrawItem(const DRAWITEMSTRUCT& item) {
     }
     if (focused) {
         RECT focus{0, 0, width, height};
-        InflateRect(&focus, -4, -4);
+        InflateRect(&focus, -Scaled(4), -Scaled(4));
         DrawFocusRect(dc, &focus);
     }
     SelectObject(dc, oldFont);

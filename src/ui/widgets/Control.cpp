@@ -15,30 +15,49 @@ Control::~Control() {
 void Control::CreateChild(Form& form, const char* systemClass, DWORD style, DWORD exStyle, int left, int top,
                           int width, int height, const std::string& text) {
     const int id = form.NextControlId();
-    CreateSubclassed(systemClass, exStyle, text, WS_CHILD | WS_VISIBLE | style, left, top, width, height,
-                     form.Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
+    design_ = RECT{left, top, left + width, top + height};
+    const RECT shown = ScaleToDpi(design_, form.Dpi());
+    CreateSubclassed(systemClass, exStyle, text, WS_CHILD | WS_VISIBLE | style, shown.left, shown.top,
+                     shown.right - shown.left, shown.bottom - shown.top, form.Handle(),
+                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
     Attach(form, id);
 }
 
 void Control::CreateChild(Form& form, const WindowClass& ownClass, DWORD style, DWORD exStyle, int left, int top,
                           int width, int height) {
     const int id = form.NextControlId();
-    CreateOwn(ownClass, exStyle, "", WS_CHILD | WS_VISIBLE | style, left, top, width, height, form.Handle(),
-              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
+    design_ = RECT{left, top, left + width, top + height};
+    const RECT shown = ScaleToDpi(design_, form.Dpi());
+    CreateOwn(ownClass, exStyle, "", WS_CHILD | WS_VISIBLE | style, shown.left, shown.top, shown.right - shown.left,
+              shown.bottom - shown.top, form.Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
     Attach(form, id);
 }
 
 void Control::Attach(Form& form, int id) {
     owner_ = &form;
     id_ = id;
-    SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(Application::DefaultFont()), FALSE);
+    SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(Application::DefaultFont(form.Dpi())), FALSE);
     form.RememberControl(this);
+}
+
+int Control::Dpi() const { return owner_ ? owner_->Dpi() : DesignDpi; }
+
+void Control::PlaceByDesign() {
+    const RECT shown = ScaleToDpi(design_, Dpi());
+    SetWindowPos(Handle(), nullptr, shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Control::ApplyDpi(int dpi) {
+    if (!callersFont_) SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(Application::DefaultFont(dpi)), FALSE);
+    PlaceByDesign();
 }
 
 Control* Control::FromWindow(HWND window) { return dynamic_cast<Control*>(MessageWindow::FromHandle(window)); }
 
 void Control::SetBounds(int left, int top, int width, int height) {
-    SetWindowPos(Handle(), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    design_ = RECT{left, top, left + width, top + height};
+    PlaceByDesign();
 }
 
 RECT Control::Bounds() const {
@@ -79,6 +98,9 @@ void Control::SetHint(const std::string& hint) {
     if (owner_) owner_->SetHint(*this, hint);
 }
 
-void Control::SetFont(HFONT font) { SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
+void Control::SetFont(HFONT font) {
+    callersFont_ = font;
+    SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
 
 }  // namespace telvo::widgets

@@ -1,12 +1,18 @@
 // The base of every control placed on a form: a child window with its id,
 // its place in the form's client area, text, state and hint. The form passes
 // the notifications of its controls back to them.
+//
+// Places are given in the design's units (96-DPI pixels, Dpi.h) and kept: the
+// control shows at its form's DPI, each edge scaled on its own, in the font
+// for that DPI, and lays itself out again when the form's DPI changes. What a
+// control reports of itself (Bounds, Width, ...) is in pixels, as shown.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
 
+#include "ui/widgets/Dpi.h"
 #include "ui/widgets/MessageWindow.h"
 
 namespace telvo::widgets {
@@ -21,8 +27,10 @@ public:
     Form* Owner() const { return owner_; }
     int Id() const { return id_; }
 
-    // Place and size in the client area of the form (or of the parent window).
+    // Place and size in the client area of the form, in design units.
     void SetBounds(int left, int top, int width, int height);
+    // Place and size in the client area of the form (or of the parent
+    // window), in pixels.
     RECT Bounds() const;
     int Left() const { return Bounds().left; }
     int Top() const { return Bounds().top; }
@@ -41,6 +49,8 @@ public:
     // The tooltip shown when the mouse rests on the control.
     void SetHint(const std::string& hint);
 
+    // A font of the caller's: kept at every DPI (the control no longer takes
+    // the controls' font for its form's DPI).
     void SetFont(HFONT font);
 
     // The control a window belongs to, or null.
@@ -61,6 +71,16 @@ protected:
     void CreateChild(Form& form, const WindowClass& ownClass, DWORD style, DWORD exStyle, int left, int top,
                      int width, int height);
 
+    // The form's DPI changed: the control takes its place and font for dpi.
+    // Controls with more to scale (their own parts, pictures) add to it.
+    virtual void ApplyDpi(int dpi);
+    // The DPI the control is shown at (its form's), and a length of the
+    // design at it.
+    int Dpi() const;
+    int Scaled(int length) const { return ScaleToDpi(length, Dpi()); }
+    // Moves the window to the design place at the form's DPI.
+    void PlaceByDesign();
+
     // Notifications that the form passes on.
     virtual void HandleCommand(WORD /*code*/) {}
     virtual void DrawItem(const DRAWITEMSTRUCT& /*item*/) {}
@@ -69,6 +89,8 @@ protected:
 
     Form* owner_ = nullptr;
     int id_ = 0;
+    RECT design_{};
+    HFONT callersFont_ = nullptr;
 
 private:
     void Attach(Form& form, int id);

@@ -80,6 +80,7 @@ std::vector<HWND> DisableOtherWindows(HWND except) {
 Form::Form(FormFrame frame, const std::string& caption, int clientWidth, int clientHeight, const Form* owner) {
     CreateOwn(frame == FormFrame::Sizeable ? FormClass : DialogClass, FrameExStyle(frame), caption, FrameStyle(frame),
               0, 0, clientWidth, clientHeight, owner ? owner->Handle() : nullptr);
+    dpi_ = WindowDpi(Handle());
     SetClientSize(clientWidth, clientHeight);
 }
 
@@ -87,6 +88,18 @@ Form* Form::FromWindow(HWND window) { return dynamic_cast<Form*>(MessageWindow::
 
 LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_NCCREATE:
+        EnableNonClientScaling(Handle());
+        break;
+    case DpiChangedMessage:
+        ChangeDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    case GetDpiScaledSizeMessage: {
+        // Asked before a move to a monitor of another scale: the size this
+        // form will give itself there, so that the suggested rectangle fits.
+        *reinterpret_cast<SIZE*>(lParam) = OuterSizeAt(static_cast<int>(wParam));
+        return TRUE;
+    }
     case WM_COMMAND:
         // Commands that no control of ours sent (IDOK and IDCANCEL from the
         // dialog manager) do nothing.
@@ -196,22 +209,51 @@ int Form::ClientHeight() const {
     return client.bottom;
 }
 
+SIZE Form::OuterSizeAt(int dpi) const {
+    RECT outer{0, 0, ScaleToDpi(designClient_.cx, dpi), ScaleToDpi(designClient_.cy, dpi)};
+    AdjustWindowRectForDpi(outer, static_cast<DWORD>(GetWindowLongPtrA(Handle(), GWL_STYLE)),
+                           static_cast<DWORD>(GetWindowLongPtrA(Handle(), GWL_EXSTYLE)), dpi);
+    return SIZE{outer.right - outer.left, outer.bottom - outer.top};
+}
+
 void Form::SetClientSize(int width, int height) {
-    RECT outer{0, 0, width, height};
-    AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongPtrA(Handle(), GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongPtrA(Handle(), GWL_EXSTYLE)));
-    int outerWidth = outer.right - outer.left;
-    int outerHeight = outer.bottom - outer.top;
+    ++layingOut_;
+    designClient_ = SIZE{width, height};
+    const int clientWidth = Scaled(width);
+    const int clientHeight = Scaled(height);
+    const SIZE outer = OuterSizeAt(dpi_);
+    int outerWidth = outer.cx;
+    int outerHeight = outer.cy;
     // The frame's real size can differ from the computed one (caption
-    // heights of tool windows): measure and correct.
+    // heights of tool windows; under Wine, the frame of the one DPI it has
+    // whatever a WM_DPICHANGED said): measure and correct.
     for (int attempt = 0; attempt < 3; ++attempt) {
         SetWindowPos(Handle(), nullptr, 0, 0, outerWidth, outerHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        const int dx = width - ClientWidth();
-        const int dy = height - ClientHeight();
+        const int dx = clientWidth - ClientWidth();
+        const int dy = clientHeight - ClientHeight();
         if (dx == 0 && dy == 0) break;
         outerWidth += dx;
         outerHeight += dy;
     }
+    laidOutSize_ = SIZE{Width(), Height()};
+    --layingOut_;
+}
+
+void Form::ChangeDpi(int dpi, const RECT* suggested) {
+    // The same DPI again (a dialog already laid out for its owner's monitor)
+    // changes nothing.
+    if (dpi <= 0 || dpi == dpi_) return;
+    ++layingOut_;
+    dpi_ = dpi;
+    if (suggested) {
+        SetWindowPos(Handle(), nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    SetClientSize(designClient_.cx, designClient_.cy);
+    for (Control* control : controls_) control->ApplyDpi(dpi);
+    if (iconResource_) LoadIcons();
+    --layingOut_;
+    RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 std::string Form::Caption() const {
@@ -232,14 +274,22 @@ void Form::SetBorderIcons(bool minimize, bool maximize) {
 }
 
 void Form::SetIcon(int resourceId) {
-    // Not shared: a shared icon is one size only. Loaded once for the life
-    // of the program, like a class icon.
-    for (const auto& [which, metric] : {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}}) {
-        const int size = GetSystemMetrics(metric);
-        auto* icon = static_cast<HICON>(LoadImageA(Application::Instance(), MAKEINTRESOURCEA(resourceId), IMAGE_ICON,
-                                                   size, size, LR_DEFAULTCOLOR));
+    iconResource_ = resourceId;
+    LoadIcons();
+}
+
+void Form::LoadIcons() {
+    // Not shared: a shared icon is one size only. Loaded for the form's DPI;
+    // the last ones stay for the life of the program, like a class icon.
+    const std::pair<WPARAM, int> kinds[] = {{ICON_BIG, SM_CXICON}, {ICON_SMALL, SM_CXSMICON}};
+    for (size_t kind = 0; kind < 2; ++kind) {
+        const int size = SystemMetricForDpi(kinds[kind].second, dpi_);
+        auto* icon = static_cast<HICON>(LoadImageA(Application::Instance(), MAKEINTRESOURCEA(iconResource_),
+                                                   IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
         if (!icon) ThrowLastError("LoadImage");
-        SendMessageA(Handle(), WM_SETICON, which, reinterpret_cast<LPARAM>(icon));
+        SendMessageA(Handle(), WM_SETICON, kinds[kind].first, reinterpret_cast<LPARAM>(icon));
+        if (icons_[kind]) DestroyIcon(icons_[kind]);
+        icons_[kind] = icon;
     }
 }
 

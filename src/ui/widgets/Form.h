@@ -1,6 +1,11 @@
 // A top-level window holding controls: the three frames, an exact client
 // size, tab order, default and cancel buttons, hints, and modal showing with
 // a modal result.
+//
+// The client size is given in the design's units (Dpi.h) and shown at the
+// form's DPI with the frame for that DPI around it. A WM_DPICHANGED (the
+// form moved to a monitor of another scale) lays the form and every control
+// out again at the new DPI, at the place Windows suggests.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/widgets/Dpi.h"
 #include "ui/widgets/MessageWindow.h"
 
 namespace telvo::widgets {
@@ -32,14 +38,21 @@ enum class FormPosition {
 
 class Form : public MessageWindow {
 public:
-    // A hidden form; a dialog names the form that owns it (it stays in front
-    // of its owner and has no taskbar button of its own).
+    // A hidden form with a client area of the design's size; a dialog names
+    // the form that owns it (it stays in front of its owner and has no
+    // taskbar button of its own).
     Form(FormFrame frame, const std::string& caption, int clientWidth, int clientHeight, const Form* owner = nullptr);
 
     // The form a window is, or null.
     static Form* FromWindow(HWND window);
 
-    // Outer place and size on the screen.
+    // The DPI the form is laid out for: its monitor's when it was made, then
+    // the one the last WM_DPICHANGED named.
+    int Dpi() const { return dpi_; }
+    // A length of the design at the form's DPI.
+    int Scaled(int length) const { return ScaleToDpi(length, dpi_); }
+
+    // Outer place and size on the screen, in pixels.
     int Left() const;
     int Top() const;
     int Width() const;
@@ -47,16 +60,26 @@ public:
     void SetPosition(int left, int top);
     void SetBounds(int left, int top, int width, int height);
 
+    // The client area in pixels.
     int ClientWidth() const;
     int ClientHeight() const;
+    // A client area of the design's size (design units), scaled to the
+    // form's DPI, its top left corner kept.
     void SetClientSize(int width, int height);
+    // The outer size that the last sizing by the design gave the form (its
+    // client area at its DPI with the frame around it), for a form that
+    // keeps its size.
+    SIZE LaidOutSize() const { return laidOutSize_; }
+    // Whether the form is sizing itself or laying itself out for a new DPI
+    // (its WM_SIZE then comes from the form, not from the user).
+    bool LayingOut() const { return layingOut_ > 0; }
 
     std::string Caption() const;
     void SetCaption(const std::string& caption);
     // Which of Minimise and Maximise the caption offers (Sizeable frame).
     void SetBorderIcons(bool minimize, bool maximize);
     // The caption's and the taskbar's icon, from an icon resource of the
-    // program (Application::Instance) in both sizes.
+    // program (Application::Instance) in both sizes for the form's DPI.
     void SetIcon(int resourceId);
 
     FormPosition Position = FormPosition::Designed;
@@ -111,6 +134,9 @@ protected:
 private:
     void RestoreFocus();
     void SaveFocus();
+    void ChangeDpi(int dpi, const RECT* suggested);
+    SIZE OuterSizeAt(int dpi) const;
+    void LoadIcons();
 
     bool modal_ = false;
     int modalResult_ = ModalResultNone;
@@ -121,6 +147,12 @@ private:
     HWND tooltips_ = nullptr;
     int nextControlId_ = 100;
     std::vector<Control*> controls_;
+    int dpi_ = DesignDpi;
+    SIZE designClient_{};
+    SIZE laidOutSize_{};
+    int layingOut_ = 0;
+    int iconResource_ = 0;
+    HICON icons_[2] = {};
 };
 
 }  // namespace telvo::widgets

@@ -254,13 +254,13 @@ LRESULT KeyCapture::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 void KeyCapture::Paint(HDC dc) {
     RECT client{};
     GetClientRect(Handle(), &client);
-    SelectObject(dc, Application::DefaultFont());
+    SelectObject(dc, Application::DefaultFont(Dpi()));
     FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
 
     const bool empty = shown_.empty();
     const std::string& text = empty ? hint_ : shown_;
     RECT box = client;
-    InflateRect(&box, -TextMargin, -TextMargin);
+    InflateRect(&box, -Scaled(TextMargin), -Scaled(TextMargin));
     const UINT format = DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX;
     // A long recording shows its end, where the keys come in.
     RECT measured = box;

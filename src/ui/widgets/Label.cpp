@@ -26,18 +26,33 @@ void Label::SetText(const std::string& text) {
 }
 
 void Label::SetFont(const char* face, int height, bool bold) {
-    HFONT font = CreateFontA(-height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+    face_ = face;
+    fontHeight_ = height;
+    bold_ = bold;
+    MakeFont(Dpi());
+    FitText();
+}
+
+void Label::MakeFont(int dpi) {
+    HFONT font = CreateFontA(-ScaleToDpi(fontHeight_, dpi), 0, 0, 0, bold_ ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                             DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH | FF_DONTCARE, face_.c_str());
     if (!font) ThrowLastError("CreateFont");
-    Control::SetFont(font);
+    SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     if (font_) DeleteObject(font_);
     font_ = font;
-    FitText();
 }
 
 void Label::SetTextColor(COLORREF color) {
     color_ = color;
     InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+void Label::CentreBetween(int left, int right) {
+    centred_ = true;
+    centreLeft_ = left;
+    centreRight_ = right;
+    FitText();
 }
 
 HBRUSH Label::ControlColor(HDC dc) {
@@ -47,16 +62,27 @@ HBRUSH Label::ControlColor(HDC dc) {
     return GetSysColorBrush(COLOR_BTNFACE);
 }
 
+void Label::ApplyDpi(int dpi) {
+    if (font_) {
+        MakeFont(dpi);
+    } else {
+        SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(Application::DefaultFont(dpi)), FALSE);
+    }
+    FitText();
+}
+
 void Label::FitText() {
     HDC dc = GetDC(Handle());
-    HGDIOBJ old = SelectObject(dc, font_ ? font_ : Application::DefaultFont());
+    HGDIOBJ old = SelectObject(dc, font_ ? font_ : Application::DefaultFont(Dpi()));
     const std::string text = Text();
     RECT extent{0, 0, 0, 0};
     DrawTextA(dc, text.empty() ? " " : text.c_str(), -1, &extent, DT_CALCRECT | DT_SINGLELINE | DT_LEFT);
     if (text.empty()) extent.right = 0;
     SelectObject(dc, old);
     ReleaseDC(Handle(), dc);
-    SetWindowPos(Handle(), nullptr, 0, 0, extent.right, extent.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const int left = centred_ ? (Scaled(centreLeft_) + Scaled(centreRight_) - extent.right) / 2 : Scaled(design_.left);
+    SetWindowPos(Handle(), nullptr, left, Scaled(design_.top), extent.right, extent.bottom,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace telvo::widgets

@@ -12,7 +12,16 @@ void ListBox::Create(Form& form, int left, int top, int width, int height) {
                 top, width, height, "");
 }
 
-void ListBox::SetItemHeight(int height) { SendMessageA(Handle(), LB_SETITEMHEIGHT, 0, height); }
+void ListBox::SetItemHeight(int height) {
+    itemHeight_ = height;
+    SendMessageA(Handle(), LB_SETITEMHEIGHT, 0, Scaled(height));
+}
+
+void ListBox::ApplyDpi(int dpi) {
+    // The new font sets the entries' height anew: the design's comes after it.
+    Control::ApplyDpi(dpi);
+    if (itemHeight_ > 0) SendMessageA(Handle(), LB_SETITEMHEIGHT, 0, Scaled(itemHeight_));
+}
 
 int ListBox::Count() const { return static_cast<int>(SendMessageA(Handle(), LB_GETCOUNT, 0, 0)); }
 

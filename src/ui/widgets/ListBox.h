@@ -11,6 +11,7 @@ class ListBox : public Control {
 public:
     void Create(Form& form, int left, int top, int width, int height);
 
+    // The height of every entry, in design units.
     void SetItemHeight(int height);
     int Count() const;
     std::string Item(int index) const;
@@ -28,6 +29,10 @@ public:
 
 protected:
     void HandleCommand(WORD code) override;
+    void ApplyDpi(int dpi) override;
+
+private:
+    int itemHeight_ = 0;  // design units; 0: the font's
 };
 
 }  // namespace telvo::widgets

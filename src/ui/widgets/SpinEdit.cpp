@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -20,15 +21,44 @@ void SpinEdit::Create(Form& form, int left, int top, int width, int height, int 
     maxValue_ = maxValue;
     CreateChild(form, "Edit", WS_TABSTOP | ES_AUTOHSCROLL | WS_CLIPCHILDREN, WS_EX_CLIENTEDGE, left, top, width, height,
                 std::to_string(Clamp(value)));
+    const int buttonWidth = Scaled(ButtonWidth);
     RECT client{};
     GetClientRect(Handle(), &client);
-    upDown_ = CreateWindowExA(0, UPDOWN_CLASSA, nullptr, WS_CHILD | WS_VISIBLE, client.right - ButtonWidth, 0,
-                              ButtonWidth, client.bottom, Handle(), nullptr, Application::Instance(), nullptr);
+    upDown_ = CreateWindowExA(0, UPDOWN_CLASSA, nullptr, WS_CHILD | WS_VISIBLE, client.right - buttonWidth, 0,
+                              buttonWidth, client.bottom, Handle(), nullptr, Application::Instance(), nullptr);
     if (!upDown_) ThrowLastError("CreateWindowEx");
     // The buttons only report a direction; the position never moves.
     SendMessageA(upDown_, UDM_SETRANGE32, 0, 2);
     SendMessageA(upDown_, UDM_SETPOS32, 0, 1);
-    SendMessageA(Handle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(1, ButtonWidth + 1));
+    RECT made{};
+    GetWindowRect(upDown_, &made);
+    madeWidth_ = made.right - made.left;
+    PlaceButtons();
+    KeepTextClear();
+}
+
+// The buttons inside the right edge. Wine makes a new up-down 16 pixels wide
+// whatever it is asked for (at the design's scale one pixel more, beyond
+// the edge): the buttons keep at least the width they were made with, so
+// that at the design's scale they stay exactly as they always were.
+void SpinEdit::PlaceButtons() {
+    const int buttonWidth = Scaled(ButtonWidth);
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    SetWindowPos(upDown_, nullptr, client.right - buttonWidth, 0, std::max(buttonWidth, madeWidth_), client.bottom,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The text kept clear of the buttons (after the font: a new font resets the
+// margins).
+void SpinEdit::KeepTextClear() {
+    SendMessageA(Handle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(1, Scaled(ButtonWidth) + 1));
+}
+
+void SpinEdit::ApplyDpi(int dpi) {
+    // The new size moves the buttons (WM_SIZE).
+    Control::ApplyDpi(dpi);
+    KeepTextClear();
 }
 
 int SpinEdit::Clamp(int value) const {
@@ -90,12 +120,7 @@ LRESULT SpinEdit::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SIZE: {
         const LRESULT result = DefaultHandler(message, wParam, lParam);
-        if (upDown_) {
-            RECT client{};
-            GetClientRect(Handle(), &client);
-            SetWindowPos(upDown_, nullptr, client.right - ButtonWidth, 0, ButtonWidth, client.bottom,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
-        }
+        if (upDown_) PlaceButtons();
         return result;
     }
     default:

@@ -1,7 +1,8 @@
 // An edit field for an integer with up and down buttons inside its right
 // edge. Only digits and a sign can be typed. The change event comes with
 // every change of the shown text; the value is clamped into the range by the
-// buttons, the arrow keys, the program and the loss of the focus.
+// buttons, the arrow keys, the program and the loss of the focus. The
+// buttons' width is of the design, scaled with the form.
 #pragma once
 
 #include <functional>
@@ -32,12 +33,16 @@ public:
 protected:
     void HandleCommand(WORD code) override;
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void ApplyDpi(int dpi) override;
 
 private:
     int Clamp(int value) const;
+    void PlaceButtons();
+    void KeepTextClear();
     void Step(int direction);
 
     HWND upDown_ = nullptr;
+    int madeWidth_ = 0;
     int minValue_ = 0;
     int maxValue_ = 0;
 };

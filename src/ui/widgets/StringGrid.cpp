@@ -21,9 +21,11 @@ constexpr int TextMargin = 2;
 
 void StringGrid::Create(Form& form, int left, int top, int width, int height, int colCount, int rowCount,
                         int defaultColWidth, int defaultRowHeight) {
-    colWidths_.assign(static_cast<size_t>(std::max(colCount, 1)), defaultColWidth);
+    designColWidths_.assign(static_cast<size_t>(std::max(colCount, 1)), defaultColWidth);
+    colWidths_ = designColWidths_;
     rowCount_ = std::max(rowCount, 1);
-    rowHeight_ = defaultRowHeight;
+    designRowHeight_ = defaultRowHeight;
+    ScaleSizes(form.Dpi());
     cells_.assign(colWidths_.size(), std::vector<std::string>(static_cast<size_t>(rowCount_)));
     fixedCols_ = std::min(1, ColCount() - 1);
     col_ = anchorCol_ = fixedCols_;
@@ -32,9 +34,25 @@ void StringGrid::Create(Form& form, int left, int top, int width, int height, in
     UpdateScrollBar();
 }
 
+void StringGrid::ScaleSizes(int dpi) {
+    for (size_t col = 0; col < colWidths_.size(); ++col) colWidths_[col] = ScaleToDpi(designColWidths_[col], dpi);
+    rowHeight_ = ScaleToDpi(designRowHeight_, dpi);
+    textMargin_ = ScaleToDpi(TextMargin, dpi);
+}
+
+void StringGrid::ApplyDpi(int dpi) {
+    ScaleSizes(dpi);
+    Control::ApplyDpi(dpi);
+    UpdateScrollBar();
+    SetTopRow(topRow_);
+    if (editorVisible_) PositionEditor();
+    InvalidateRect(Handle(), nullptr, FALSE);
+}
+
 void StringGrid::SetColWidth(int col, int width) {
     if (col < 0 || col >= ColCount()) return;
-    colWidths_[static_cast<size_t>(col)] = width;
+    designColWidths_[static_cast<size_t>(col)] = width;
+    colWidths_[static_cast<size_t>(col)] = Scaled(width);
     if (editorVisible_) PositionEditor();
     InvalidateRect(Handle(), nullptr, FALSE);
 }
@@ -264,7 +282,7 @@ void StringGrid::PositionEditor() {
     const RECT cell = CellRect(col_, row_);
     SetWindowPos(editor_.Handle(), HWND_TOP, cell.left, cell.top + 1, cell.right - cell.left, cell.bottom - cell.top - 1,
                  SWP_NOACTIVATE);
-    SendMessageA(editor_.Handle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(TextMargin - 1, 0));
+    SendMessageA(editor_.Handle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(textMargin_ - 1, 0));
 }
 
 void StringGrid::EditorTextChanged() {
@@ -471,7 +489,7 @@ LRESULT StringGrid::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 void StringGrid::Paint(HDC dc) {
     RECT client{};
     GetClientRect(Handle(), &client);
-    SelectObject(dc, font_ ? font_ : Application::DefaultFont());
+    SelectObject(dc, font_ ? font_ : Application::DefaultFont(Dpi()));
     FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
 
     // The editor holding the focus counts as the grid's own.
@@ -517,7 +535,7 @@ void StringGrid::Paint(HDC dc) {
             if (!text.empty()) {
                 SetBkMode(dc, TRANSPARENT);
                 SetTextColor(dc, textColor);
-                ExtTextOutA(dc, cell.left + TextMargin, cell.top + TextMargin, ETO_CLIPPED, &cell, text.c_str(),
+                ExtTextOutA(dc, cell.left + textMargin_, cell.top + textMargin_, ETO_CLIPPED, &cell, text.c_str(),
                             static_cast<UINT>(text.size()), nullptr);
             }
             if (current && focused && !fixed && !editorVisible_) DrawFocusRect(dc, &cell);

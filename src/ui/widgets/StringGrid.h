@@ -1,6 +1,8 @@
 // A grid of text cells: columns and rows of given sizes, fixed columns on the
 // left drawn in their own colour, an in-place editor for the other cells,
-// grid lines, a range selection and a vertical scroll bar.
+// grid lines, a range selection and a vertical scroll bar. Column widths and
+// the row height are given in design units and shown at the form's DPI; the
+// grid lines stay one pixel wide.
 //
 // Events: OnSelectCell before the selection moves (mouse or keys), with the
 // new cell; OnSetEditText after every change of the editor's text, when the
@@ -26,9 +28,11 @@ public:
 
     int ColCount() const { return static_cast<int>(colWidths_.size()); }
     int RowCount() const { return rowCount_; }
+    // Shown widths and height, in pixels.
     int ColWidth(int col) const { return colWidths_.at(static_cast<size_t>(col)); }
-    void SetColWidth(int col, int width);
     int RowHeight() const { return rowHeight_; }
+    // A column's width of the design.
+    void SetColWidth(int col, int width);
 
     // Columns on the left that never take the selection and cannot be edited.
     int FixedCols() const { return fixedCols_; }
@@ -75,6 +79,7 @@ public:
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void ApplyDpi(int dpi) override;
 
 private:
     // The in-place editor: an Edit whose keys, double clicks and loss of the
@@ -100,11 +105,15 @@ private:
     void PositionEditor();
     void EditorTextChanged();
     void DoubleClicked();
+    void ScaleSizes(int dpi);
 
-    std::vector<int> colWidths_;
+    std::vector<int> designColWidths_;
+    std::vector<int> colWidths_;  // at the form's DPI
     std::vector<std::vector<std::string>> cells_;  // [col][row]
     int rowCount_ = 0;
+    int designRowHeight_ = 18;
     int rowHeight_ = 18;
+    int textMargin_ = 2;
     int fixedCols_ = 1;
     COLORREF fixedColor_ = CLR_INVALID;
     bool editing_ = false;

@@ -21,15 +21,27 @@ UINT TaskbarCreatedMessage() {
 
 }  // namespace
 
-TrayIcon::TrayIcon(int iconResourceId, std::string tip) : tip_(std::move(tip)) {
-    icon_ = static_cast<HICON>(LoadImageA(Application::Instance(), MAKEINTRESOURCEA(iconResourceId), IMAGE_ICON,
-                                          GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
-    if (!icon_) ThrowLastError("LoadImage");
+TrayIcon::TrayIcon(int iconResourceId, std::string tip) : iconResource_(iconResourceId), tip_(std::move(tip)) {
+    LoadTrayIcon(SystemDpi());
     // A hidden top-level window: message-only windows miss the taskbar's
     // broadcast.
     CreateOwn(TrayWindowClass, WS_EX_TOOLWINDOW, "", WS_POPUP, 0, 0, 0, 0, nullptr);
     TaskbarCreatedMessage();
     Add();
+}
+
+// The icon drawn for the small icon's size at dpi (16, 20, 24, 32 pixels
+// and so on), kept when the size stays.
+void TrayIcon::LoadTrayIcon(int dpi) {
+    dpi_ = dpi;
+    const int size = SystemMetricForDpi(SM_CXSMICON, dpi);
+    if (icon_ && size == iconSize_) return;
+    auto* icon = static_cast<HICON>(
+        LoadImageA(Application::Instance(), MAKEINTRESOURCEA(iconResource_), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    if (!icon) ThrowLastError("LoadImage");
+    if (icon_) DestroyIcon(icon_);
+    icon_ = icon;
+    iconSize_ = size;
 }
 
 TrayIcon::~TrayIcon() {
@@ -83,6 +95,16 @@ LRESULT TrayIcon::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         // A new taskbar holds no icons: ours is added again.
         added_ = false;
         Add();
+        return 0;
+    }
+    if (message == DpiChangedMessage) {
+        const int size = iconSize_;
+        LoadTrayIcon(HIWORD(wParam));
+        if (added_ && iconSize_ != size) {
+            NOTIFYICONDATAA data = Data();
+            data.uFlags = NIF_ICON;
+            Shell_NotifyIconA(NIM_MODIFY, &data);
+        }
         return 0;
     }
     return DefaultHandler(message, wParam, lParam);

@@ -1,7 +1,9 @@
 // The notification-area icon: an icon with a tooltip, a left-click event and
 // a right-button event (for a popup menu). It owns a hidden top-level window
 // that receives the icon's messages and the "TaskbarCreated" broadcast, on
-// which the icon is added again (the taskbar was re-created).
+// which the icon is added again (the taskbar was re-created). The icon's
+// size is the small icon's at the system's DPI; a WM_DPICHANGED of the
+// window (the scale of the taskbar's monitor changed) loads it at the new one.
 #pragma once
 
 #include <windows.h>
@@ -17,7 +19,7 @@ namespace telvo::widgets {
 class TrayIcon : private MessageWindow {
 public:
     // The icon from an icon resource of the program (Application::Instance),
-    // at the small icon size.
+    // at the small icon size of the system's DPI.
     TrayIcon(int iconResourceId, std::string tip);
     ~TrayIcon() override;
 
@@ -28,6 +30,9 @@ public:
     std::function<void(POINT screen)> OnRightButton;  // right button pressed on the icon
 
     bool Visible() const { return added_; }
+    // The pixels of the icon shown, and the DPI it was chosen for.
+    int IconSize() const { return iconSize_; }
+    int Dpi() const { return dpi_; }
     const std::string& Tip() const { return tip_; }
     // A new tip, shown at once when the icon is there (and kept for when it
     // is added again).
@@ -39,11 +44,15 @@ public:
 private:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void HandleMouse(UINT mouseMessage);
+    void LoadTrayIcon(int dpi);
     bool Add();
     void Remove();
     NOTIFYICONDATAA Data() const;
 
+    int iconResource_;
     HICON icon_ = nullptr;
+    int iconSize_ = 0;
+    int dpi_ = 0;
     std::string tip_;
     bool added_ = false;
     bool leftDown_ = false;
