@@ -15,15 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "ProgramRig.h"
 #include "UserDriver.h"
 #include "app/TelvoRemote.h"
 #include "remote/Buttons.h"
-#include "support/FakeDesktop.h"
-#include "support/FakeKeyboard.h"
-#include "support/FakeLircConnection.h"
-#include "support/FakeReceiverLibrary.h"
-#include "support/FakeSettingsFile.h"
 #include "support/Waits.h"
+#include "ui/ReceiverWindow.h"
 #include "ui/RecordKeys.h"
 #include "ui/Unit1.h"
 #include "ui/Unit3.h"
@@ -235,25 +232,13 @@ void MoveToDpi(const User& user, const Form& form, int dpi) {
     EXPECT_EQ(now.top, suggested.top);
 }
 
-// The program with fake ports, as the main window's tests start it.
-struct Program {
-    FakeReceiverLibrary receiver;
-    FakeKeyboard keyboard;
-    FakeDesktop desktop;
-    FakeSettingsFile files;
-    FakeLircConnection lirc;
-    std::unique_ptr<TelvoRemote> program;
-
-    Program() {
-        // The profiles of the README's picture at 96 DPI.
-        files.Files["C:\\Telvo\\remote.ini"] =
-            "[Common]\r\nPrograms=2\r\nRepeatCount=7\r\n\r\n[Prog0]\r\nProgname=Editor\r\n3=one\r\n\r\n"
-            "[Prog1]\r\nProgname=Player\r\n34=_ENTER_\r\n\r\n";
-        program = std::make_unique<TelvoRemote>(EnginePorts{receiver, keyboard, desktop, files, lirc, "C:\\Telvo\\"});
-    }
-    ~Program() {
-        program.reset();
-        TakeQuitMessage();
+// The program with fake ports, as the main window's tests start it, with
+// the profiles of the README's picture at 96 DPI and a LIRC server.
+struct Program : ProgramRig {
+    Program()
+        : ProgramRig("[Common]\r\nPrograms=2\r\nRepeatCount=7\r\n\r\n[Prog0]\r\nProgname=Editor\r\n3=one\r\n\r\n"
+                     "[Prog1]\r\nProgname=Player\r\n34=_ENTER_\r\n\r\n[Lirc]\r\nServer=localhost\r\n27=KEY_MUTE *\r\n") {
+        Start();
     }
 };
 
@@ -516,5 +501,42 @@ TEST(Scaled, RecordKeysDialog) {
         expectHintFits(MovedDpi);
         Screenshot("scaled-TRecordForm-192dpi", {form.Handle()});
         user.ClickOn(form.CancelButton.Handle());
+    });
+}
+
+TEST(Scaled, ReceiverWindow) {
+    Program rig;
+    TReceiverForm& form = rig.program->ReceiverForm();
+    const std::vector<Place> design{
+        {&form.Label1, 8, 8},
+        {&form.ServerEdit, 8, 24, 314, 21},
+        {&form.CardLabel, 8, 52},
+        {&form.ServerLabel, 8, 67},
+        {&form.SignalLabel, 8, 82},
+        {&form.keylist, 8, 102, 314, 195},
+        {&form.AnyRemote, 8, 303, 314, 17},
+        {&form.LearnButton, 8, 324, 75, 25},
+        {&form.CancelLearningButton, 87, 324, 95, 25},
+        {&form.ForgetButton, 186, 324, 75, 25},
+        {&form.LearningLabel, 8, 355},
+        {&form.BitBtn1, 167, 374, 75, 25},
+        {&form.BitBtn2, 247, 374, 75, 25},
+    };
+    rig.Form1().Receiver1Click();
+    RunWhileShown([&](User& user) {
+        user.WaitUntil([&] { return IsWindowVisible(form.Handle()) != FALSE; }, "the Receiver window");
+        user.Ui().Call([&] {
+            ExpectLaidOut(form, TestDpi, SIZE{330, 407}, design);
+            ExpectNoTextCutOff(form, TestDpi);
+            EXPECT_EQ(form.keylist.RowHeight(), ScaleToDpi(18, TestDpi));
+        });
+        Screenshot("scaled-TReceiverForm", {form.Handle()});
+        MoveToDpi(user, form, MovedDpi);
+        user.Ui().Call([&] {
+            ExpectLaidOut(form, MovedDpi, SIZE{330, 407}, design);
+            ExpectNoTextCutOff(form, MovedDpi);
+        });
+        Screenshot("scaled-TReceiverForm-192dpi", {form.Handle()});
+        PostMessageA(form.Handle(), WM_CLOSE, 0, 0);
     });
 }
