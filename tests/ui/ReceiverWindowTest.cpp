@@ -103,6 +103,12 @@ std::string LircSection(const std::string& text) {
     return at == std::string::npos ? std::string() : text.substr(at);
 }
 
+// Counts the shown windows captioned "Receiver" (the counter behind lParam).
+BOOL CALLBACK CountShownReceiverWindow(HWND window, LPARAM count) {
+    if (IsWindowVisible(window) && WindowText(window) == "Receiver") ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
 }  // namespace
 
 TEST(ReceiverWindow, TheTrayMenusItemOpensOneWindowAndBringsItToTheFront) {
@@ -131,13 +137,7 @@ TEST(ReceiverWindow, TheTrayMenusItemOpensOneWindowAndBringsItToTheFront) {
         HWND second = OpenFromTheMenu(user, form, nullptr, true);
         EXPECT_EQ(first, second);
         user.Ui().Call([&] {
-            EnumThreadWindows(
-                GetCurrentThreadId(),
-                [](HWND window, LPARAM count) {
-                    if (IsWindowVisible(window) && WindowText(window) == "Receiver") ++*reinterpret_cast<int*>(count);
-                    return TRUE;
-                },
-                reinterpret_cast<LPARAM>(&windows));
+            EnumThreadWindows(GetCurrentThreadId(), CountShownReceiverWindow, reinterpret_cast<LPARAM>(&windows));
         });
         PostMessageA(second, WM_CLOSE, 0, 0);
         WaitHidden(user, rig.Receiver());
