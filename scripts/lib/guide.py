@@ -152,7 +152,7 @@ def to_text(blocks):
             widths = [max(len(row[column]) for row in rows) for column in range(len(block[1]))]
             lines = ["  ".join(cell.ljust(width) for cell, width in zip(row, widths)).rstrip() for row in rows]
             lines.insert(1, "  ".join("-" * width for width in widths))
-            out += ["    " + line for line in lines]
+            out += [("    " + line).rstrip() for line in lines]
         out.append("")
     return "\n".join(out).rstrip("\n") + "\n"
 
