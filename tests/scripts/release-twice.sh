@@ -56,7 +56,7 @@ markup=$(grep -nE '\]\(|!\[|\*\*|`|<!--|^#|^ *\|' "$readme" | head -n 5)
 [ -z "$markup" ] || fail "README.txt holds markup: $markup"
 # The whole guide: each of its headings, in both forms.
 while read -r heading; do
-    grep -qxF "$(tr -d '`' <<<"$heading")" <(tr -d '\r' <"$readme") || fail "README.txt lacks the heading $heading"
+    grep -qxF "$(tr -d '`' <<<"$heading")" <(as_written "$readme") || fail "README.txt lacks the heading $heading"
     grep -qF ">$(sed -E 's/`([^`]*)`/<code>\1<\/code>/g' <<<"$heading")</h" "$unpacked/Guide.html" ||
         fail "Guide.html lacks the heading $heading"
 done < <(sed -nE 's/^#+ (.*)/\1/p' "$ROOT/docs/guide.md")
