@@ -111,6 +111,7 @@ private:
     void Schedule();
     void DeliverWaiting();
     bool DeliverOne();
+    bool ReadBatch();
     bool ReadChunk();
     template <typename Call>
     void Deliver(Call call);
@@ -133,6 +134,7 @@ private:
     std::uint32_t drainLeft_ = 0;    // bytes still taken after the server closed
     UINT_PTR attemptTimer_ = 0;      // the lookup's or the connect's limit
     UINT_PTR wakeTimer_ = 0;
+    UINT_PTR readTimer_ = 0;         // the next batch of bytes waits for it
     UINT_PTR timerSerial_ = 0;
 
     // Events that happened and wait for the loop, each delivered once no
