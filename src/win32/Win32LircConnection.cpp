@@ -553,14 +553,14 @@ bool Win32LircConnection::DeliverOne() {
     return false;
 }
 
-// Reads and delivers up to BatchChunks chunks of the connection, fewer when
-// the handlers took BatchMs. When bytes remain the next batch waits until
-// the queue holds no input, paint or timer that is due; else for a timer of
-// its own, as these come only when no posted message waits, and a read that
-// followed at once would keep them waiting for as long as a flood lasts.
-// Winsock posts one FD_READ after the last recv while bytes remain, and none
-// after that until the next recv, so it does not fill the queue meanwhile.
-// True when it delivered bytes.
+// Reads and delivers up to BatchChunks chunks, fewer when their handlers
+// took BatchMs; true when it delivered bytes. When bytes may remain, the next
+// batch comes through the loop at once if nothing else is due; while input,
+// a paint or a timer is due it waits for a timer of its own instead. Those
+// come only when no posted message waits, so batches that followed each
+// other through posted messages would hold them off as long as a flood
+// lasts. Winsock posts one FD_READ after the last recv while bytes remain,
+// and no more until the next recv, so the queue does not fill meanwhile.
 bool Win32LircConnection::ReadBatch() {
     const std::uint32_t generation = generation_;
     const std::uintptr_t socket = socket_;

@@ -17,8 +17,11 @@
 // messages (typing does), and whatever happens meanwhile (more bytes, the
 // server closing, a wake-up) is kept and delivered after that handler has
 // returned, never nested inside it. Each LircReceived is one recv of at most
-// 1 KiB (one per message: a flood never starves the window). After the server
-// closed, the bytes still waiting (up to 64 KiB) are delivered before
+// 1 KiB; one message reads at most 16 of them (fewer when their handlers took
+// 10 ms). A flood never starves the thread: while input, a paint or a timer
+// is due, the next batch waits for a timer of its own, which comes after
+// them, rather than for a posted message, which would come first. After the
+// server closed, the bytes still waiting (up to 64 KiB) are delivered before
 // LircFailed. A handler may call Close or Open: nothing of the connection
 // before follows.
 //

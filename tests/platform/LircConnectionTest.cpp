@@ -429,7 +429,8 @@ class LircConnectionFloodTest : public LircConnectionTest, public ::testing::Wit
 
 // A few MiB as fast as the server can: at most 1 KiB a call, in order, never
 // nested even when the handler lets messages run, and a message posted at
-// the start is handled long before the end.
+// the start is handled long before the end. (What timers, paints and input
+// get meanwhile is the next test's.)
 TEST_P(LircConnectionFloodTest, FloodInBoundedChunksLetsOtherMessagesThrough) {
     const bool handlerPumps = GetParam();
     LircTestServer server;
