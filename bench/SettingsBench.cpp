@@ -219,6 +219,23 @@ const LargeShape LargeShapes[] = {
          return text;
      }},
     {"UTF-8 keys", [](std::size_t size) { return Repeated(size, "\xEF\xBB\xBF[Keys]\n", "a\n"); }},
+    // As the program writes long values that were UTF-8 read as 8-bit text
+    // once too often ("\xC3\xA9" saved as "\xC3\x83\xC2\xA9"): every
+    // character of the values takes two bytes in the file, and the text the
+    // program holds is again well-formed UTF-8, so the load converts it back
+    // to compare it with the file.
+    {"double-encoded UTF-8",
+     [](std::size_t size) {
+         std::string text = "\xEF\xBB\xBF[Common]\r\nPrograms=10\r\n";
+         const std::size_t pairs = (size / 360 - 8) / 4;
+         std::string value;
+         for (std::size_t k = 0; k < pairs; ++k) value += "\xC3\x83\xC2\xA9";
+         for (int p = 0; p < 10; ++p) {
+             text += "[Prog" + std::to_string(p) + "]\r\nProgname=Profile\r\n";
+             for (int b = 0; b < ButtonCount; ++b) text += std::to_string(b) + "=" + value + "\r\n";
+         }
+         return text;
+     }},
 };
 
 void BM_LoadLargeFile(benchmark::State& state) {

@@ -33,6 +33,37 @@ char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 
 constexpr char16_t ReplacementCharacter = 0xfffd;
 
+bool IsHighSurrogate(std::uint32_t unit) { return unit >= 0xd800 && unit <= 0xdbff; }
+bool IsLowSurrogate(std::uint32_t unit) { return unit >= 0xdc00 && unit <= 0xdfff; }
+
+std::uint32_t CodePointOfPair(std::uint32_t high, std::uint32_t low) {
+    return 0x10000 + ((high - 0xd800) << 10) + (low - 0xdc00);
+}
+
+// The UTF-8 of code into out; its length.
+std::size_t EncodeUtf8(std::uint32_t code, char out[4]) {
+    if (code < 0x80) {
+        out[0] = static_cast<char>(code);
+        return 1;
+    }
+    if (code < 0x800) {
+        out[0] = static_cast<char>(0xc0 | (code >> 6));
+        out[1] = static_cast<char>(0x80 | (code & 0x3f));
+        return 2;
+    }
+    if (code < 0x10000) {
+        out[0] = static_cast<char>(0xe0 | (code >> 12));
+        out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+        out[2] = static_cast<char>(0x80 | (code & 0x3f));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xf0 | (code >> 18));
+    out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3f));
+    out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+    out[3] = static_cast<char>(0x80 | (code & 0x3f));
+    return 4;
+}
+
 void AppendCodePoint(std::u16string& out, std::uint32_t code) {
     if (code < 0x10000) {
         out.push_back(static_cast<char16_t>(code));
@@ -70,6 +101,13 @@ std::size_t Utf8SequenceLength(std::string_view bytes, std::size_t i) {
     return length;
 }
 
+// The conversions reserve room for the longest text their input can give;
+// when a quarter of it or more is left over (a character of two bytes or more
+// in the file becomes one), the text moves into a string of its own size.
+void GiveBackUnusedRoom(std::string& text) {
+    if (text.size() < text.capacity() / 4 * 3) text.shrink_to_fit();
+}
+
 // Unicode text reaches toAnsi in pieces of about this many UTF-16 units,
 // each ending between two characters, so that the whole file never exists
 // as UTF-16 (twice its size for UTF-8 that is mostly ASCII).
@@ -100,6 +138,7 @@ std::string EightBitFromUtf8(std::string_view bytes, const AnsiFromUtf16& toAnsi
         }
         out += toAnsi(piece);
     }
+    GiveBackUnusedRoom(out);
     return out;
 }
 
@@ -134,9 +173,10 @@ std::string EightBitFromUtf16(std::string_view bytes, bool bigEndian, const Ansi
     while (i + 1 < bytes.size()) {
         piece.clear();
         while (i + 1 < bytes.size() && piece.size() < PieceUnits) piece.push_back(unit());
-        if (piece.back() >= 0xd800 && piece.back() <= 0xdbff && i + 1 < bytes.size()) piece.push_back(unit());
+        if (IsHighSurrogate(piece.back()) && i + 1 < bytes.size()) piece.push_back(unit());
         out += toAnsi(piece);
     }
+    GiveBackUnusedRoom(out);
     return out;
 }
 
@@ -148,13 +188,14 @@ bool StartsWithBytes(std::string_view text, std::initializer_list<unsigned char>
     return true;
 }
 
-std::string AsEightBitText(std::string contents, const AnsiFromUtf16& toAnsi) {
-    const std::string_view bytes(contents);
+// The 8-bit text of a file that is Unicode text; none for a file that is
+// 8-bit text already.
+std::optional<std::string> ConvertedText(std::string_view bytes, const AnsiFromUtf16& toAnsi) {
     if (StartsWithBytes(bytes, {0xef, 0xbb, 0xbf})) return EightBitFromUtf8(bytes.substr(3), toAnsi);
     if (StartsWithBytes(bytes, {0xff, 0xfe})) return EightBitFromUtf16(bytes.substr(2), false, toAnsi);
     if (StartsWithBytes(bytes, {0xfe, 0xff})) return EightBitFromUtf16(bytes.substr(2), true, toAnsi);
     if (ReadsAsUtf8(bytes)) return EightBitFromUtf8(bytes, toAnsi);
-    return contents;
+    return std::nullopt;
 }
 
 // A value as the platform's reader means it: blanks at its ends dropped,
@@ -243,7 +284,7 @@ std::string Latin1FromUtf16(std::u16string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i];
         // A surrogate pair is one character, and never below 256.
-        if (unit >= 0xd800 && unit <= 0xdbff && i + 1 < text.size() && text[i + 1] >= 0xdc00 && text[i + 1] <= 0xdfff)
+        if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
             ++i;
         out.push_back(unit <= 0xff ? static_cast<char>(static_cast<unsigned char>(unit)) : '?');
     }
@@ -264,36 +305,83 @@ bool ReadsAsUtf8(std::string_view bytes) {
 std::string Utf8FromUtf16(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());
+    char bytes[4];
     for (std::size_t i = 0; i < text.size(); ++i) {
         std::uint32_t code = text[i];
-        if (code >= 0xd800 && code <= 0xdbff && i + 1 < text.size() && text[i + 1] >= 0xdc00 && text[i + 1] <= 0xdfff) {
-            code = 0x10000 + ((code - 0xd800) << 10) + (text[++i] - 0xdc00u);
-        } else if (code >= 0xd800 && code <= 0xdfff) {
+        if (IsHighSurrogate(code) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+            code = CodePointOfPair(code, text[++i]);
+        } else if (IsHighSurrogate(code) || IsLowSurrogate(code)) {
             code = ReplacementCharacter;
         }
-        if (code < 0x80) {
-            out.push_back(static_cast<char>(code));
-        } else if (code < 0x800) {
-            out.push_back(static_cast<char>(0xc0 | (code >> 6)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
-        } else if (code < 0x10000) {
-            out.push_back(static_cast<char>(0xe0 | (code >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
-        } else {
-            out.push_back(static_cast<char>(0xf0 | (code >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3f)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
-        }
+        out.append(bytes, EncodeUtf8(code, bytes));
     }
     return out;
 }
 
+bool IsUtf8Of(std::string_view utf8, std::string_view text, const Utf16FromAnsi& toUnicode) {
+    constexpr std::size_t PieceBytes = std::size_t{1} << 16;
+    std::size_t at = 0;  // in utf8
+    const auto next = [&](std::uint32_t code) {
+        char bytes[4];
+        const std::size_t length = EncodeUtf8(code, bytes);
+        if (utf8.size() - at < length || std::memcmp(utf8.data() + at, bytes, length) != 0) return false;
+        at += length;
+        return true;
+    };
+    // A high surrogate that ended the last piece's units: it pairs with a
+    // low one that begins the next piece's, as in the whole text.
+    std::uint32_t held = 0;
+    std::u16string units;
+    for (std::size_t from = 0; from < text.size();) {
+        std::size_t end = text.size();
+        if (end - from > PieceBytes) {
+            const auto ascii = [&](std::size_t place) { return static_cast<unsigned char>(text[place]) < 0x80; };
+            end = from + PieceBytes;
+            while (end > from && !ascii(end - 1)) --end;
+            if (end == from) {
+                end = from + PieceBytes;
+                while (end < text.size() && !ascii(end)) ++end;
+                end = std::min(end + 1, text.size());
+            }
+        }
+        units = toUnicode(text.substr(from, end - from));
+        from = end;
+        std::size_t i = 0;
+        if (held != 0 && !units.empty()) {
+            const bool paired = IsLowSurrogate(units.front());
+            if (!next(paired ? CodePointOfPair(held, units.front()) : ReplacementCharacter)) return false;
+            held = 0;
+            i = paired ? 1 : 0;
+        }
+        for (; i < units.size(); ++i) {
+            std::uint32_t code = units[i];
+            if (IsHighSurrogate(code) && i + 1 == units.size() && from < text.size()) {
+                held = code;
+            } else if (IsHighSurrogate(code) && i + 1 < units.size() && IsLowSurrogate(units[i + 1])) {
+                code = CodePointOfPair(code, units[++i]);
+            } else if (IsHighSurrogate(code) || IsLowSurrogate(code)) {
+                code = ReplacementCharacter;
+            }
+            if (held == 0 && !next(code)) return false;
+        }
+    }
+    if (held != 0 && !next(ReplacementCharacter)) return false;
+    return at == utf8.size();
+}
+
 bool ValueNeedsQuotes(std::string_view value) { return PlatformMeaning(value).size() != value.size(); }
 
-ProfileFile::ProfileFile(std::string contents, const AnsiFromUtf16& toAnsi)
-    : text_(AsEightBitText(std::move(contents), toAnsi)) {
+ProfileFile::ProfileFile(std::string&& contents, const AnsiFromUtf16& toAnsi) : text_(std::move(contents)) {
+    // The file's bytes are let go before the text is parsed.
+    if (std::optional<std::string> converted = ConvertedText(text_, toAnsi)) text_ = std::move(*converted);
+    Parse();
+}
+
+ProfileFile::ProfileFile(const std::string& contents, const AnsiFromUtf16& toAnsi) {
+    if (std::optional<std::string> converted = ConvertedText(contents, toAnsi))
+        text_ = std::move(*converted);
+    else
+        text_ = contents;
     Parse();
 }
 

@@ -57,6 +57,17 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b);
 // UTF-16 as UTF-8 (a lone surrogate becomes the replacement character).
 std::string Utf8FromUtf16(std::u16string_view text);
 
+// The program's 8-bit text as Unicode text: the system's conversion from its
+// ANSI code page.
+using Utf16FromAnsi = std::function<std::u16string(std::string_view)>;
+
+// Whether utf8 is Utf8FromUtf16(toUnicode(text)), found without making
+// either whole: text goes to toUnicode in pieces of about 64 KiB, each ending
+// after an ASCII byte. Such a byte ends a character in every ANSI code page
+// (the lead byte of a two-byte character is 0x81 or above), so the pieces
+// convert as the whole does. A run without ASCII is never parted.
+bool IsUtf8Of(std::string_view utf8, std::string_view text, const Utf16FromAnsi& toUnicode);
+
 class ProfileFile {
 public:
     // No file: every read gives its default.
@@ -64,8 +75,11 @@ public:
     // The file's whole contents. A file that begins with a UTF-8 or UTF-16
     // byte-order mark, or that is well-formed UTF-8 holding characters
     // beyond ASCII, is turned into 8-bit text through toAnsi; any other file
-    // is taken as 8-bit text as it is.
-    explicit ProfileFile(std::string contents, const AnsiFromUtf16& toAnsi = Latin1FromUtf16);
+    // is taken as 8-bit text as it is. Contents given to keep are left as
+    // they are: the reader holds only the 8-bit text, a copy of them only
+    // when they are that text already.
+    explicit ProfileFile(std::string&& contents, const AnsiFromUtf16& toAnsi = Latin1FromUtf16);
+    explicit ProfileFile(const std::string& contents, const AnsiFromUtf16& toAnsi = Latin1FromUtf16);
 
     // The value of key in section exactly as the line holds it after the
     // first "=", if the key is present with an "=".

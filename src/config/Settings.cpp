@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -30,9 +31,20 @@ const std::array<std::string, remote::ButtonCount>& ButtonKeys() {
     return keys;
 }
 
-ProfileFile AsProfileFile(SettingsFilePort& files, FileRead read) {
+// The reader of what was read; the bytes read are left as they are.
+ProfileFile AsProfileFile(SettingsFilePort& files, const FileRead& read) {
     if (!read.WasRead()) return ProfileFile();
-    return ProfileFile(std::move(read.Bytes), [&files](std::u16string_view text) { return files.AnsiText(text); });
+    return ProfileFile(read.Bytes, [&files](std::u16string_view text) { return files.AnsiText(text); });
+}
+
+// Whether bytes are what SettingsFileBytes makes of text, found without
+// making them: for a marked file they and the Unicode text between would
+// each be as large as the file again.
+bool AreSettingsFileBytes(SettingsFilePort& files, std::string_view bytes, const std::string& text) {
+    if (!ReadsAsUtf8(text)) return bytes == text;
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    return bytes.substr(0, mark.size()) == mark &&
+           IsUtf8Of(bytes.substr(mark.size()), text, [&files](std::string_view piece) { return files.UnicodeText(piece); });
 }
 
 void AppendLine(std::string& out, std::string_view text) {
@@ -193,12 +205,10 @@ RepeatSettings SettingsStore::Load(ProfileList& profiles, ApplicationTable& tabl
     unreadableAtLoad_ = read.Result == FileRead::Outcome::Unreadable;
     if (unreadableAtLoad_) cannotRead(read.Problem);
     try {
-        std::optional<std::string> startBytes;
-        if (read.WasRead()) startBytes = read.Bytes;
         RepeatSettings repeat;
         {
-            // The reading is let go before the text to compare is made.
-            const ProfileFile file = AsProfileFile(files_, std::move(read));
+            // The reader is let go before the text to compare is made.
+            const ProfileFile file = AsProfileFile(files_, read);
             repeat = LoadSettings(file, profiles);
             LoadApplicationTable(file, table);
             lirc_ = LoadLircSettings(file);
@@ -206,10 +216,7 @@ RepeatSettings SettingsStore::Load(ProfileList& profiles, ApplicationTable& tabl
         loadedText_ = SettingsFileText(profiles, table, repeat, lirc_);
         // Taken in whole: a save of what was loaded gives the file back byte
         // for byte, so replacing it loses nothing the program does not hold.
-        const bool takenWhole = startBytes && (ReadsAsUtf8(loadedText_)
-                                                   ? *startBytes == SettingsFileBytes(files_, loadedText_)
-                                                   : *startBytes == loadedText_);
-        if (takenWhole) known_ = std::move(startBytes);
+        if (read.WasRead() && AreSettingsFileBytes(files_, read.Bytes, loadedText_)) known_ = std::move(read.Bytes);
         return repeat;
     } catch (const std::bad_alloc&) {
         // More than the memory left can hold: the file is treated as one that

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -464,6 +465,61 @@ TEST(SettingsPlatform, UnicodeFilesComeThroughTheSystemsCodePage) {
     // Without a mark the platform reads the bytes as they are; the program
     // reads the text that the editor saved.
     EXPECT_EQ(PlatformRead(folder + "utf8-no-mark.ini", "P", "k", ""), "\xE2\x82\xAC \xC3\xA4");
+}
+
+// 8-bit text that happens to be UTF-8 ("\xC3\xA9" is "Ã©" in code page
+// 1252) is saved marked, through the system's conversion, and the next run
+// takes that file in whole although its long value is compared in pieces; the
+// same settings written otherwise are kept as a backup.
+TEST(SettingsPlatform, MarkedFileOfTextThatReadsAsUtf8IsTakenWholeAsWritten) {
+    ASSERT_EQ(GetACP(), 1252u) << "the case below is written for code page 1252";
+    std::string value;
+    for (int k = 0; k < 50000; ++k) value += "\xC3\xA9\xE2\x82\xAC";  // "Ã©â‚¬"
+    const std::string folder = NewFolder("marked");
+    {
+        ProgramRun run(folder);
+        run.profiles.AddProfile("Caf\xC3\xA9");
+        run.profiles.SetProfileKey(2, value);
+        run.Save();
+    }
+    const std::string own = ReadBytes(SettingsPath(folder));
+    ASSERT_EQ(own.rfind("\xEF\xBB\xBF[Common]\r\n", 0), 0u);
+    std::string edited = own;
+    edited.replace(edited.find("Progname="), 9, "progname=");
+    for (const std::string& bytes : {own, edited}) {
+        const bool isOwn = bytes == own;
+        WriteBytes(SettingsPath(folder), bytes);
+        ProgramRun run(folder);
+        EXPECT_EQ(run.profiles.FirstLayout()->Keys[2], value);
+        run.Save();
+        EXPECT_EQ(Exists(folder + SettingsBackupFileName), !isOwn) << (isOwn ? "own" : "edited");
+        if (!isOwn) EXPECT_TRUE(ReadBytes(folder + SettingsBackupFileName) == edited);
+    }
+}
+
+// Run only in a process whose ANSI code page is 932 (LC_ALL=ja_JP.UTF-8 for
+// Wine): the check of a file's UTF-8 converts the program's text in pieces
+// that end after an ASCII byte, which here is often the second byte of a
+// character ("\x83\x41" is katakana A), never between the two.
+TEST(SettingsJapaneseCodePage, TextIsComparedInPiecesThatKeepCharactersWhole) {
+    ASSERT_EQ(GetACP(), 932u) << "the Japanese code page is not in effect";
+    std::string katakana;
+    for (int k = 0; k < 70000; ++k) katakana += "\x83\x41";
+    int pieces = 0;
+    const auto toUnicode = [&pieces](std::string_view text) {
+        ++pieces;
+        return Win32SettingsFile().UnicodeText(text);
+    };
+    // Each piece ends where a character does, and, after the "a", where one
+    // begins (a cut at a fixed length would part them).
+    for (const std::string& text : {katakana, "a" + katakana, katakana + "\x93\xFA" + katakana}) {
+        const std::string utf8 = Utf8FromUtf16(Win32SettingsFile().UnicodeText(text));
+        ASSERT_EQ(utf8.substr(utf8.size() - 3), "\xE3\x82\xA2");  // the code page is in effect
+        pieces = 0;
+        EXPECT_TRUE(IsUtf8Of(utf8, text, toUnicode)) << text.size();
+        EXPECT_GT(pieces, 1);
+        EXPECT_FALSE(IsUtf8Of(utf8.substr(0, utf8.size() - 3), text, toUnicode)) << text.size();
+    }
 }
 
 TEST(SettingsPlatform, FileLockedAtStartIsNeverOverwritten) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/ProfileFile.h"
@@ -328,6 +329,50 @@ TEST(ProfileFile, UnicodeIsConvertedInPiecesThatKeepCharactersWhole) {
         EXPECT_GT(pieces, 1);
         EXPECT_EQ(file.ReadText("P", "k", ""), fill + "?b");
     }
+}
+
+// The check that a file's UTF-8 is what the program's text converts to, made
+// a piece at a time, agrees with converting the text whole. The conversion
+// here gives the two halves of U+1F600 for "H" and "L", so a pair parted by
+// the end of a piece must still count as one character.
+TEST(ProfileFile, Utf8IsComparedInPiecesAsTheWholeTextConverts) {
+    std::vector<std::string> pieces;
+    const auto toUnicode = [&pieces](std::string_view text) {
+        pieces.emplace_back(text);
+        std::u16string units;
+        for (const char c : text)
+            units.push_back(c == 'H' ? u'\xD83D' : c == 'L' ? u'\xDE00' : static_cast<unsigned char>(c));
+        return units;
+    };
+    std::string pairs;
+    for (int k = 0; k < 70000; ++k) pairs += "HL";
+    const std::string noAscii(150000, '\xE9');
+    const std::vector<std::string> texts = {
+        "", "a\xC3\xA9", "H", "Ha", "L", "\xE9H",
+        pairs, "a" + pairs, "ab" + pairs, "abc" + pairs,  // the pieces end in every place of a pair
+        noAscii, noAscii + "HL" + noAscii + "H", "a" + noAscii + "\r\n" + pairs + noAscii,
+    };
+    std::size_t cut = 0;  // texts that went in several pieces
+    for (const std::string& text : texts) {
+        const std::string trace = text.substr(0, 8) + "... of " + std::to_string(text.size()) + " bytes";
+        const std::string utf8 = Utf8FromUtf16(toUnicode(text));
+        pieces.clear();
+        EXPECT_TRUE(IsUtf8Of(utf8, text, toUnicode)) << trace;
+        // Every piece but the last ends after an ASCII byte.
+        for (std::size_t k = 0; k + 1 < pieces.size(); ++k)
+            EXPECT_LT(static_cast<unsigned char>(pieces[k].back()), 0x80) << trace << ", piece " << k;
+        if (pieces.size() > 1) ++cut;
+
+        EXPECT_FALSE(IsUtf8Of(utf8 + "a", text, toUnicode)) << trace;
+        if (utf8.empty()) continue;
+        EXPECT_FALSE(IsUtf8Of(utf8.substr(0, utf8.size() - 1), text, toUnicode)) << trace;
+        for (const std::size_t at : {std::size_t{0}, utf8.size() / 2, utf8.size() - 1}) {
+            std::string changed = utf8;
+            changed[at] = static_cast<char>(changed[at] ^ 1);
+            EXPECT_FALSE(IsUtf8Of(changed, text, toUnicode)) << trace << ", byte " << at << " changed";
+        }
+    }
+    EXPECT_EQ(cut, 6u);
 }
 
 TEST(ProfileFile, ACopyReadsLikeTheOriginal) {

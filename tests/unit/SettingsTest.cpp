@@ -500,6 +500,50 @@ TEST_F(SettingsStoreTest, FileAnotherProgramWroteMeanwhileIsKept) {
     EXPECT_EQ(Backups().size(), 1u);
 }
 
+// A marked UTF-8 file whose text is again UTF-8 ("\xC3\xA9" saved as
+// "\xC3\x83\xC2\xA9"), with a value longer than the pieces in which it is
+// compared: only the bytes the program writes are taken in whole; a file that
+// reads the same but is written otherwise is kept before the first save.
+TEST_F(SettingsStoreTest, MarkedUtf8FileIsTakenWholeOnlyAsTheProgramWritesIt) {
+    FakeProfileView otherView;
+    ProfileList other(otherView);
+    other.AddProfile("Caf\xC3\xA9");
+    std::string value;
+    for (int k = 0; k < 100000; ++k) value += "\xC3\xA9";
+    other.SetProfileKey(3, value);
+    other.SetProfileKey(4, "x\xC3\xA9");
+    const std::string own = SettingsFileBytes(files, SettingsFileText(other, ApplicationTable{}, {}));
+    ASSERT_EQ(own.rfind("\xEF\xBB\xBF[Common]\r\n", 0), 0u);
+    const auto replaced = [&own](const std::string& what, const std::string& by, std::size_t from = 0) {
+        std::string bytes = own;
+        return bytes.replace(own.find(what, from), what.size(), by);
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool own;
+    };
+    const Case cases[] = {
+        {"the program's own", own, true},
+        {"without the mark", own.substr(3), false},
+        {"its last line break left out", own.substr(0, own.size() - 2), false},
+        {"a line break more", own + "\r\n", false},
+        {"a key name in small letters", replaced("Progname=", "progname="), false},
+        {"a blank after the last key name", replaced("\r\n4=", "\r\n4 ="), false},
+        // Read as "?", written so.
+        {"a euro sign amid the long value", replaced("\xC3\x83\xC2\xA9", "\xE2\x82\xAC", own.size() / 2), false},
+    };
+    for (const Case& c : cases) {
+        files.Files = {{path, c.bytes}};
+        SettingsStore run(files, folder);
+        repeat = run.Load(profiles, table);
+        ASSERT_EQ(profiles.ProfileCount(), 1) << c.name;
+        run.SaveSettings(profiles, table, repeat);
+        EXPECT_EQ(Backups().size(), c.own ? 0u : 1u) << c.name;
+        EXPECT_EQ(files.Files.count(backup) && files.Files[backup] == c.bytes, !c.own) << c.name;
+    }
+}
+
 // The three runs with a held file: the user's original must survive
 // the later backups.
 TEST_F(SettingsStoreTest, BackupsAreNeverReplaced) {
