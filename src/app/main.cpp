@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app/TelvoRemote.h"
+#include "base/Module.h"
 #include "ui/widgets/Application.h"
 #include "win32/ComApartment.h"
 #include "win32/SingleInstance.h"
@@ -39,7 +40,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         // An exception of a LIRC event ends in the error box, as one of a window does.
         win32::Win32LircConnection lirc([] { widgets::Application::HandleException(); });
         app::TelvoRemote program(
-            engine::EnginePorts{receiver, keyboard, desktop, files, lirc, win32::ExecutableFolder()});
+            engine::EnginePorts{receiver, keyboard, desktop, files, lirc, base::ExecutableFolder()});
         // Programs that the remote launches are owned by the main window.
         desktop.SetOwner(program.Form1.Handle());
         instance.SetMainWindow(program.Form1.Handle());

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "text/DecimalInteger.h"
+#include "text/HexDigit.h"
 
 namespace telvo::config {
 
@@ -206,13 +207,6 @@ std::string_view PlatformMeaning(std::string_view value) {
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         return value.substr(1, value.size() - 2);
     return value;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 // Marks of places in the text, one bit per byte.
@@ -565,7 +559,7 @@ std::optional<std::int32_t> ParseProfileInteger(std::string_view text) {
     if (++i == text.size()) return std::nullopt;
     std::uint64_t value = 0;
     for (; i < text.size(); ++i) {
-        const int digit = HexDigit(text[i]);
+        const int digit = text::HexDigitValue(text[i]);
         if (digit < 0) return std::nullopt;
         value = value * 16 + static_cast<std::uint64_t>(digit);
         if (value > 0xffffffffu) return std::nullopt;

@@ -7,7 +7,7 @@
 
 namespace telvo::engine {
 
-ButtonDispatch::ButtonDispatch(config::ProfileList& profiles, const config::ApplicationTable& applications, remote::DesktopPort& desktop,
+ButtonDispatch::ButtonDispatch(config::ProfileList& profiles, const config::ApplicationTable& applications, DesktopPort& desktop,
                                keys::KeyboardPort& keyboard)
     : profiles_(profiles), applications_(applications), desktop_(desktop), keyboard_(keyboard) {}
 
@@ -95,7 +95,7 @@ void ButtonDispatch::CarryOut(Press press) {
     }
 
     const std::string path = config::ProgramToLaunch(applications_, current != nullptr, button);
-    if (!path.empty()) desktop_.Launch(path, std::string(remote::DirectoryPart(path)));
+    if (!path.empty()) desktop_.Launch(path, std::string(DirectoryPart(path)));
 }
 
 }  // namespace telvo::engine

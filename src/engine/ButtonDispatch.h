@@ -12,14 +12,14 @@
 #include "config/ApplicationTable.h"
 #include "config/ProfileList.h"
 #include "keys/KeyboardPort.h"
-#include "remote/DesktopPort.h"
+#include "engine/DesktopPort.h"
 #include "remote/ReceiverPoll.h"
 
 namespace telvo::engine {
 
 class ButtonDispatch {
 public:
-    ButtonDispatch(config::ProfileList& profiles, const config::ApplicationTable& applications, remote::DesktopPort& desktop,
+    ButtonDispatch(config::ProfileList& profiles, const config::ApplicationTable& applications, DesktopPort& desktop,
                    keys::KeyboardPort& keyboard);
 
     // One accepted code (only its low byte counts) in the interface that
@@ -66,9 +66,9 @@ private:
 
     config::ProfileList& profiles_;
     const config::ApplicationTable& applications_;
-    remote::DesktopPort& desktop_;
+    DesktopPort& desktop_;
     keys::KeyboardPort& keyboard_;
-    char captionBuffer_[remote::CaptionBufferSize] = {};
+    char captionBuffer_[CaptionBufferSize] = {};
 };
 
 }  // namespace telvo::engine

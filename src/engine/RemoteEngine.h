@@ -17,7 +17,7 @@
 #include "config/SettingsFilePort.h"
 #include "engine/ButtonDispatch.h"
 #include "keys/KeyboardPort.h"
-#include "remote/DesktopPort.h"
+#include "engine/DesktopPort.h"
 #include "remote/LircConnectionPort.h"
 #include "remote/LircLink.h"
 #include "remote/LircReceiver.h"
@@ -31,7 +31,7 @@ namespace telvo::engine {
 struct EnginePorts {
     remote::ReceiverLibraryPort& Receiver;
     keys::KeyboardPort& Keyboard;
-    remote::DesktopPort& Desktop;
+    DesktopPort& Desktop;
     config::SettingsFilePort& Files;
     remote::LircConnectionPort& Lirc;
     std::string SettingsFolder;  // the folder of remote.ini, ending with its separator

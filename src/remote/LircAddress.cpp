@@ -1,11 +1,13 @@
 #include "remote/LircAddress.h"
 
+#include "text/HexDigit.h"
+
 namespace telvo::remote {
 
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsHexDigit(char c) { return text::HexDigitValue(c) >= 0; }
 bool IsLetterOrDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Four decimal numbers 0 to 255, separated by dots.

@@ -2,23 +2,18 @@
 
 #include <cstring>
 
+#include "text/HexDigit.h"
+
 namespace telvo::remote {
 
 namespace {
-
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // A hex number of 1 to maxDigits digits at line[pos]; pos moves past it.
 bool ReadHex(std::string_view line, std::size_t& pos, std::size_t maxDigits, std::uint64_t& value) {
     const std::size_t start = pos;
     value = 0;
     for (; pos < line.size(); ++pos) {
-        const int digit = HexDigitValue(line[pos]);
+        const int digit = text::HexDigitValue(line[pos]);
         if (digit < 0) break;
         if (pos - start == maxDigits) return false;
         value = (value << 4) | static_cast<std::uint64_t>(digit);

@@ -4,10 +4,10 @@
 
 namespace telvo::win32 {
 
-void Win32Desktop::ReadForegroundCaption(char (&buffer)[remote::CaptionBufferSize]) {
+void Win32Desktop::ReadForegroundCaption(char (&buffer)[engine::CaptionBufferSize]) {
     buffer[0] = '\0';
-    if (HWND window = GetForegroundWindow()) GetWindowTextA(window, buffer, static_cast<int>(remote::CaptionBufferSize));
-    buffer[remote::CaptionBufferSize - 1] = '\0';
+    if (HWND window = GetForegroundWindow()) GetWindowTextA(window, buffer, static_cast<int>(engine::CaptionBufferSize));
+    buffer[engine::CaptionBufferSize - 1] = '\0';
 }
 
 void Win32Desktop::Launch(const std::string& file, const std::string& directory) {

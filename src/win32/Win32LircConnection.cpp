@@ -11,6 +11,11 @@
 #include <system_error>
 #include <utility>
 
+#include "base/ExceptionBarrier.h"
+#include "base/MessageWindow.h"
+#include "base/Module.h"
+#include "base/SystemLibrary.h"
+
 namespace telvo::win32 {
 
 namespace {
@@ -38,28 +43,10 @@ constexpr LONG MaxLookupsRunning = 4;
 constexpr ULONG KeepAliveIdleMs = 10000;
 constexpr ULONG KeepAliveIntervalMs = 2000;
 
-const char* const WindowClassName = "TelvoLircConnection";
-
 volatile LONG lookupsRunning = 0;
 
-HINSTANCE ThisModule() {
-    static const char anchor = 0;
-    HMODULE module = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       &anchor, &module);
-    return module;
-}
-
-[[noreturn]] void ThrowError(DWORD error, const std::string& what) {
-    throw std::system_error(static_cast<int>(error), std::system_category(), what);
-}
-
-template <typename Function>
-Function Resolve(HMODULE module, const char* name) {
-    FARPROC found = GetProcAddress(module, name);
-    if (!found) ThrowError(GetLastError(), std::string("GetProcAddress ") + name);
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
-}
+using base::RequireEntry;
+using base::ThrowError;
 
 }  // namespace
 
@@ -89,6 +76,37 @@ struct Win32LircConnection::Winsock {
     IoctlFn Ioctl = nullptr;
     GetAddrInfoFn GetAddrInfo = nullptr;
     FreeAddrInfoFn FreeAddrInfo = nullptr;
+};
+
+// The hidden window: its messages go to the connection. An exception from
+// them reaches the window base's barrier, which hands it to the connection's
+// error callback. Not message-only: WM_POWERBROADCAST goes to top-level
+// windows only.
+class Win32LircConnection::HiddenWindow final : public base::MessageWindow {
+public:
+    explicit HiddenWindow(Win32LircConnection& owner) : owner_(&owner) {
+        CreateOwn(base::WindowClass{"TelvoLircConnection"}, 0, "", WS_POPUP, 0, 0, 0, 0, nullptr);
+    }
+    // From here on its messages reach no connection; the results of lookups
+    // among them are freed.
+    void Detach() { owner_ = nullptr; }
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (owner_) {
+            LRESULT result = 0;
+            if (owner_->HandleMessage(message, wParam, lParam, result)) return result;
+        } else if (message == LookupDoneMessage) {
+            FreeLookup(reinterpret_cast<LookupJob*>(lParam));
+        }
+        return DefaultHandler(message, wParam, lParam);
+    }
+    void OnException() noexcept override {
+        if (owner_) owner_->ReportHandlerError();
+    }
+
+private:
+    Win32LircConnection* owner_;
 };
 
 // What a lookup thread and the window share: the window to post the result
@@ -142,48 +160,41 @@ const Win32LircConnection::Winsock& Win32LircConnection::LoadWinsock(const std::
         Hold() { AcquireSRWLockExclusive(&lock); }
         ~Hold() { ReleaseSRWLockExclusive(&lock); }
     } hold;
-    std::string path = requested;
-    if (path.empty()) {
-        // By its full path: the program's folder and the current directory
-        // play no part, so no other ws2_32.dll is ever taken.
-        char folder[MAX_PATH] = {};
-        const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
-        if (length == 0 || length >= MAX_PATH) ThrowError(GetLastError(), "GetSystemDirectory");
-        path = std::string(folder, length) + "\\ws2_32.dll";
-    }
     for (const auto& [name, functions] : loaded) {
-        if (name == path) return *functions;
+        if (name == requested) return *functions;
     }
-    HMODULE module = LoadLibraryA(path.c_str());
-    if (!module) ThrowError(GetLastError(), "LoadLibrary " + path);
+    // The system's by its full path: the program's folder and the current
+    // directory play no part, so no other ws2_32.dll is ever taken.
+    HMODULE module =
+        requested.empty() ? base::LoadSystemLibrary("ws2_32.dll") : LoadLibraryA(requested.c_str());
+    if (!module) ThrowError(GetLastError(), "LoadLibrary " + (requested.empty() ? "ws2_32.dll" : requested));
     auto functions = std::make_unique<Winsock>();
-    functions->Socket = Resolve<Winsock::SocketFn>(module, "socket");
-    functions->CloseSocket = Resolve<Winsock::CloseSocketFn>(module, "closesocket");
-    functions->Connect = Resolve<Winsock::ConnectFn>(module, "connect");
-    functions->Recv = Resolve<Winsock::RecvFn>(module, "recv");
-    functions->SetSockOpt = Resolve<Winsock::SetSockOptFn>(module, "setsockopt");
-    functions->GetSockOpt = Resolve<Winsock::GetSockOptFn>(module, "getsockopt");
-    functions->AsyncSelect = Resolve<Winsock::AsyncSelectFn>(module, "WSAAsyncSelect");
-    functions->LastError = Resolve<Winsock::GetLastErrorFn>(module, "WSAGetLastError");
-    functions->Ioctl = Resolve<Winsock::IoctlFn>(module, "WSAIoctl");
-    functions->GetAddrInfo = Resolve<Winsock::GetAddrInfoFn>(module, "getaddrinfo");
-    functions->FreeAddrInfo = Resolve<Winsock::FreeAddrInfoFn>(module, "freeaddrinfo");
+    functions->Socket = RequireEntry<Winsock::SocketFn>(module, "socket");
+    functions->CloseSocket = RequireEntry<Winsock::CloseSocketFn>(module, "closesocket");
+    functions->Connect = RequireEntry<Winsock::ConnectFn>(module, "connect");
+    functions->Recv = RequireEntry<Winsock::RecvFn>(module, "recv");
+    functions->SetSockOpt = RequireEntry<Winsock::SetSockOptFn>(module, "setsockopt");
+    functions->GetSockOpt = RequireEntry<Winsock::GetSockOptFn>(module, "getsockopt");
+    functions->AsyncSelect = RequireEntry<Winsock::AsyncSelectFn>(module, "WSAAsyncSelect");
+    functions->LastError = RequireEntry<Winsock::GetLastErrorFn>(module, "WSAGetLastError");
+    functions->Ioctl = RequireEntry<Winsock::IoctlFn>(module, "WSAIoctl");
+    functions->GetAddrInfo = RequireEntry<Winsock::GetAddrInfoFn>(module, "getaddrinfo");
+    functions->FreeAddrInfo = RequireEntry<Winsock::FreeAddrInfoFn>(module, "freeaddrinfo");
     WSADATA data{};
-    const int started = Resolve<Winsock::StartupFn>(module, "WSAStartup")(MAKEWORD(2, 2), &data);
+    const int started = RequireEntry<Winsock::StartupFn>(module, "WSAStartup")(MAKEWORD(2, 2), &data);
     if (started != 0) ThrowError(static_cast<DWORD>(started), "WSAStartup");
-    loaded.emplace_back(path, std::move(functions));
+    loaded.emplace_back(requested, std::move(functions));
     return *loaded.back().second;
 }
 
 Win32LircConnection::Win32LircConnection(std::function<void()> onHandlerError, LircConnectionOptions options)
     : onHandlerError_(std::move(onHandlerError)),
       options_(std::move(options)),
-      mailbox_(new Mailbox),
-      socket_(INVALID_SOCKET) {}
+      mailbox_(new Mailbox) {}
 
 Win32LircConnection::~Win32LircConnection() {
-    if (window_) {
-        SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+    if (hidden_) {
+        hidden_->Detach();
         CloseSocket();
         // From here on no lookup thread posts; the results posted before are
         // in the queue, and freed here (DestroyWindow would drop them).
@@ -192,7 +203,8 @@ Win32LircConnection::~Win32LircConnection() {
         while (PeekMessageA(&message, window_, LookupDoneMessage, LookupDoneMessage, PM_REMOVE)) {
             FreeLookup(reinterpret_cast<LookupJob*>(message.lParam));
         }
-        DestroyWindow(window_);
+        hidden_.reset();
+        window_ = nullptr;
     }
     mailbox_->Release();
 }
@@ -225,7 +237,7 @@ void Win32LircConnection::Open(const remote::LircServerAddress& address) {
     job->generation = generation_;
     mailbox_->AddReference();
     InterlockedIncrement(&lookupsRunning);
-    HANDLE thread = CreateThread(nullptr, 0, LookupThread, job.get(), 0, nullptr);
+    const base::KernelHandle thread(CreateThread(nullptr, 0, LookupThread, job.get(), 0, nullptr));
     if (!thread) {
         InterlockedDecrement(&lookupsRunning);
         mailbox_->Release();
@@ -234,7 +246,6 @@ void Win32LircConnection::Open(const remote::LircServerAddress& address) {
         return;
     }
     job.release();
-    CloseHandle(thread);
     state_ = State::Resolving;
     attemptTimer_ = StartTimer(LookupTimeoutMs);
 }
@@ -268,70 +279,38 @@ void Win32LircConnection::CancelWake() {
 std::uint64_t Win32LircConnection::NowMs() { return GetTickCount64(); }
 
 bool Win32LircConnection::KeepAliveOn() const {
-    if (!winsock_ || socket_ == INVALID_SOCKET) return false;
+    if (!winsock_ || !socket_) return false;
     DWORD on = 0;
     int length = sizeof on;
-    return winsock_->GetSockOpt(socket_, SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<char*>(&on), &length) == 0 &&
+    return winsock_->GetSockOpt(socket_.Get(), SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<char*>(&on), &length) == 0 &&
            on != 0;
 }
 
 long Win32LircConnection::LookupsRunning() { return InterlockedCompareExchange(&lookupsRunning, 0, 0); }
 
-// Not message-only: WM_POWERBROADCAST goes to top-level windows only.
 HWND Win32LircConnection::EnsureWindow() {
     if (window_) return window_;
-    HINSTANCE instance = ThisModule();
-    WNDCLASSEXA existing{};
-    existing.cbSize = sizeof existing;
-    if (!GetClassInfoExA(instance, WindowClassName, &existing)) {
-        WNDCLASSEXA registration{};
-        registration.cbSize = sizeof registration;
-        registration.lpfnWndProc = WindowProc;
-        registration.hInstance = instance;
-        registration.lpszClassName = WindowClassName;
-        if (!RegisterClassExA(&registration) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-            ThrowError(GetLastError(), "RegisterClassEx");
-        }
-    }
-    HWND window = CreateWindowExA(0, WindowClassName, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
-    if (!window) ThrowError(GetLastError(), "CreateWindowEx");
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    window_ = window;
-    mailbox_->SetWindow(window);
-    return window;
+    hidden_ = std::make_unique<HiddenWindow>(*this);
+    window_ = hidden_->Handle();
+    mailbox_->SetWindow(window_);
+    return window_;
 }
 
-// Catches everything: an exception must not unwind into Windows' frames.
-LRESULT CALLBACK Win32LircConnection::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<Win32LircConnection*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (!self) {
-        if (message == LookupDoneMessage) FreeLookup(reinterpret_cast<LookupJob*>(lParam));
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    try {
-        LRESULT result = 0;
-        if (self->HandleMessage(message, wParam, lParam, result)) return result;
-    } catch (...) {
-        self->ReportHandlerError();
-        return 0;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-// Catches everything as well, though nothing in it throws: the thread must not
-// unwind into Windows either.
+// Inside the barrier as well, though nothing in it throws: the thread must
+// not unwind into Windows either.
 DWORD WINAPI Win32LircConnection::LookupThread(void* parameter) {
     auto* job = static_cast<LookupJob*>(parameter);
     Mailbox* mailbox = job->mailbox;
-    try {
-        ADDRINFOA hints{};
-        hints.ai_family = AF_UNSPEC;
-        hints.ai_socktype = SOCK_STREAM;
-        hints.ai_protocol = IPPROTO_TCP;
-        job->error = job->getAddrInfo(job->host.c_str(), job->service.c_str(), &hints, &job->result);
-        if (!mailbox->Hand(job)) FreeLookup(job);
-    } catch (...) {
-    }
+    base::ExceptionBarrier(
+        [&] {
+            ADDRINFOA hints{};
+            hints.ai_family = AF_UNSPEC;
+            hints.ai_socktype = SOCK_STREAM;
+            hints.ai_protocol = IPPROTO_TCP;
+            job->error = job->getAddrInfo(job->host.c_str(), job->service.c_str(), &hints, &job->result);
+            if (!mailbox->Hand(job)) FreeLookup(job);
+        },
+        [] {});
     InterlockedDecrement(&lookupsRunning);
     mailbox->Release();
     return 0;
@@ -350,7 +329,7 @@ bool Win32LircConnection::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
     } else if (message == ContinueMessage) {
         continuePosted_ = false;
     } else if (message >= SocketMessageFirst && message < SocketMessageFirst + SocketMessageCount) {
-        if (message == socketMessage_ && static_cast<std::uintptr_t>(wParam) == socket_) {
+        if (message == socketMessage_ && static_cast<std::uintptr_t>(wParam) == socket_.Get()) {
             SocketEvent(WSAGETSELECTEVENT(lParam), WSAGETSELECTERROR(lParam));
         }
     } else if (message == WM_TIMER && wParam != 0) {
@@ -411,18 +390,16 @@ void Win32LircConnection::LookupDone(LookupJob* job) {
 void Win32LircConnection::ConnectNext() {
     while (nextAddress_ < addresses_.size()) {
         const SocketAddress& address = addresses_[nextAddress_++];
-        const SOCKET candidate = winsock_->Socket(address.Family, SOCK_STREAM, IPPROTO_TCP);
-        if (candidate == INVALID_SOCKET) continue;
+        base::SocketOwner candidate(winsock_->Socket(address.Family, SOCK_STREAM, IPPROTO_TCP),
+                                    base::SocketTraits{winsock_->CloseSocket});
+        if (!candidate) continue;
         const UINT message = SocketMessageFirst + (++socketSerial_ % SocketMessageCount);
-        // Makes the socket non-blocking, too.
-        if (winsock_->AsyncSelect(candidate, window_, message, FD_CONNECT | FD_READ | FD_CLOSE) != 0) {
-            winsock_->CloseSocket(candidate);
-            continue;
-        }
-        socket_ = candidate;
+        // Makes the socket non-blocking, too. Closed here when it fails.
+        if (winsock_->AsyncSelect(candidate.Get(), window_, message, FD_CONNECT | FD_READ | FD_CLOSE) != 0) continue;
+        socket_ = std::move(candidate);
         socketMessage_ = message;
         const bool started =
-            winsock_->Connect(candidate, reinterpret_cast<const sockaddr*>(address.Bytes.data()), address.Length) == 0 ||
+            winsock_->Connect(socket_.Get(), reinterpret_cast<const sockaddr*>(address.Bytes.data()), address.Length) == 0 ||
             winsock_->LastError() == WSAEWOULDBLOCK;
         if (started) attemptTimer_ = StartTimer(options_.ConnectTimeoutMs);
         if (started && attemptTimer_) {
@@ -467,23 +444,21 @@ void Win32LircConnection::SocketEvent(WORD event, WORD error) {
 // server that vanished is noticed later.
 void Win32LircConnection::EnableKeepAlive() {
     const DWORD on = 1;
-    winsock_->SetSockOpt(socket_, SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<const char*>(&on), sizeof on);
+    winsock_->SetSockOpt(socket_.Get(), SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<const char*>(&on), sizeof on);
     tcp_keepalive values{};
     values.onoff = 1;
     values.keepalivetime = KeepAliveIdleMs;
     values.keepaliveinterval = KeepAliveIntervalMs;
     DWORD returned = 0;
-    winsock_->Ioctl(socket_, SIO_KEEPALIVE_VALS, &values, sizeof values, nullptr, 0, &returned, nullptr, nullptr);
+    winsock_->Ioctl(socket_.Get(), SIO_KEEPALIVE_VALS, &values, sizeof values, nullptr, 0, &returned, nullptr, nullptr);
 }
 
 void Win32LircConnection::CloseSocket() {
     KillTimerOf(readTimer_);
-    if (socket_ == INVALID_SOCKET) return;
-    const SOCKET closing = socket_;
-    socket_ = INVALID_SOCKET;
+    if (!socket_) return;
     socketMessage_ = 0;
-    winsock_->AsyncSelect(closing, window_, 0, 0);
-    winsock_->CloseSocket(closing);
+    winsock_->AsyncSelect(socket_.Get(), window_, 0, 0);
+    socket_.Reset();
 }
 
 void Win32LircConnection::FailConnection() {
@@ -563,12 +538,12 @@ bool Win32LircConnection::DeliverOne() {
 // and no more until the next recv, so the queue does not fill meanwhile.
 bool Win32LircConnection::ReadBatch() {
     const std::uint32_t generation = generation_;
-    const std::uintptr_t socket = socket_;
+    const std::uintptr_t socket = socket_.Get();
     const std::uint64_t start = GetTickCount64();
     for (int chunk = 0; chunk < BatchChunks; ++chunk) {
         if (!ReadChunk()) return chunk > 0;
         // A handler closed or replaced the connection.
-        if (generation != generation_ || socket != socket_) return true;
+        if (generation != generation_ || socket != socket_.Get()) return true;
         if (GetTickCount64() - start >= BatchMs) break;
     }
     // Bytes may remain: the next batch reads them, or learns there are none.
@@ -587,7 +562,7 @@ bool Win32LircConnection::ReadChunk() {
         return false;
     }
     char buffer[ChunkBytes];
-    const int received = winsock_->Recv(socket_, buffer, ChunkBytes, 0);
+    const int received = winsock_->Recv(socket_.Get(), buffer, ChunkBytes, 0);
     if (received > 0) {
         if (state_ == State::Draining) {
             drainLeft_ -= std::min<std::uint32_t>(drainLeft_, static_cast<std::uint32_t>(received));
@@ -601,24 +576,24 @@ bool Win32LircConnection::ReadChunk() {
     return false;
 }
 
+// An exception from a handler is reported here rather than at the window's
+// barrier, so that what the connection was doing (the rest of a batch, the
+// next event) goes on.
 template <typename Call>
 void Win32LircConnection::Deliver(Call call) {
     if (!events_) return;
     delivering_ = true;
-    try {
-        call(*events_);
-    } catch (...) {
-        ReportHandlerError();
-    }
+    base::ExceptionBarrier([&] { call(*events_); }, [this] { ReportHandlerError(); });
     delivering_ = false;
 }
 
 // Called inside a catch block, as the callback expects.
 void Win32LircConnection::ReportHandlerError() noexcept {
-    try {
-        if (onHandlerError_) onHandlerError_();
-    } catch (...) {
-    }
+    base::ExceptionBarrier(
+        [this] {
+            if (onHandlerError_) onHandlerError_();
+        },
+        [] {});
 }
 
 }  // namespace telvo::win32

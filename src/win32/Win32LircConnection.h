@@ -31,9 +31,9 @@
 // there, so the caller's retries cover them; Open and WakeAfter throw
 // std::system_error only when the hidden window or a timer cannot be made
 // (out of resources). An exception from an event
-// handler is caught in the window procedure (the i686 build cannot unwind
-// through Windows' frames) and handed to the error callback, which is called
-// inside the catch block.
+// handler is caught (the i686 build cannot unwind through Windows' frames)
+// and handed to the error callback, which is called inside the catch block.
+// The hidden window is built on the foundation's window base.
 //
 // An object is used, and destroyed, on the thread that made it (its events
 // come from that thread's loop), and not from inside its own event handlers.
@@ -44,9 +44,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "base/Handles.h"
 #include "remote/LircConnectionPort.h"
 
 namespace telvo::win32 {
@@ -93,9 +95,9 @@ private:
     struct LookupJob;
     struct Mailbox;
     struct Winsock;
+    class HiddenWindow;
 
     static const Winsock& LoadWinsock(const std::string& path);
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static DWORD WINAPI LookupThread(void* parameter);
     static void FreeLookup(LookupJob* job);
 
@@ -124,14 +126,15 @@ private:
     LircConnectionOptions options_;
     remote::LircConnectionEvents* events_ = nullptr;
     const Winsock* winsock_ = nullptr;
-    HWND window_ = nullptr;
+    std::unique_ptr<HiddenWindow> hidden_;
+    HWND window_ = nullptr;          // hidden_'s
     Mailbox* mailbox_ = nullptr;
 
     State state_ = State::Idle;
     std::uint32_t generation_ = 0;  // one per Open and Close: stale lookups are told by it
     std::vector<SocketAddress> addresses_;
     std::size_t nextAddress_ = 0;
-    std::uintptr_t socket_;          // a SOCKET, or INVALID_SOCKET when none
+    base::SocketOwner socket_;
     UINT socketMessage_ = 0;         // the message this socket's events come as
     std::uint32_t socketSerial_ = 0;
     std::uint32_t drainLeft_ = 0;    // bytes still taken after the server closed

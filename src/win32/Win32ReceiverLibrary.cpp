@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "win32/Win32SettingsFile.h"
+#include "base/Module.h"
+#include "base/SystemLibrary.h"
 
 namespace telvo::win32 {
 
@@ -18,7 +19,7 @@ namespace {
 class CurrentDirectoryOutOfSearch {
 public:
     CurrentDirectoryOutOfSearch() {
-        std::string folder = ExecutableFolder();
+        std::string folder = base::ExecutableFolder();
         if (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
         set_ = !folder.empty() && SetDllDirectoryA(folder.c_str());
     }
@@ -32,13 +33,6 @@ private:
     bool set_ = false;
 };
 
-// GetProcAddress gives a FARPROC; going through a plain function pointer keeps
-// GCC's -Wcast-function-type quiet.
-template <typename Fn>
-Fn Resolve(HMODULE module, const char* name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
 }  // namespace
 
 bool Win32ReceiverLibrary::LoadReceiverLibrary(const char* name) {
@@ -49,10 +43,10 @@ bool Win32ReceiverLibrary::LoadReceiverLibrary(const char* name) {
     }
     if (!module) return false;
     module_ = module;
-    isRemoteDataReady_ = Resolve<QueryFn>(module, "AVER_IsRemoteDataReady");
-    getRemoteData_ = Resolve<QueryFn>(module, "AVER_GetRemoteData");
-    setRemoteFlag_ = Resolve<FlagFn>(module, "AVER_SetRemoteFlag");
-    delay_ = Resolve<DelayFn>(module, "AVER_Delay");
+    isRemoteDataReady_ = base::FindEntry<QueryFn>(module, "AVER_IsRemoteDataReady");
+    getRemoteData_ = base::FindEntry<QueryFn>(module, "AVER_GetRemoteData");
+    setRemoteFlag_ = base::FindEntry<FlagFn>(module, "AVER_SetRemoteFlag");
+    delay_ = base::FindEntry<DelayFn>(module, "AVER_Delay");
     return true;
 }
 

@@ -195,17 +195,4 @@ std::u16string Win32SettingsFile::UnicodeText(std::string_view text) {
     return unicode;
 }
 
-std::string ExecutableFolder() {
-    std::vector<char> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0) return {};
-        if (length < buffer.size()) {
-            std::string path(buffer.data(), length);
-            return path.substr(0, path.find_last_of("\\/") + 1);
-        }
-        buffer.resize(buffer.size() * 2);  // cut off: try a larger buffer
-    }
-}
-
 }  // namespace telvo::win32

@@ -58,8 +58,4 @@ private:
 // The system's text for a GetLastError value, without the final line break.
 std::string SystemErrorText(DWORD error);
 
-// The folder of the running executable up to and including its last
-// separator, from GetModuleFileNameA.
-std::string ExecutableFolder();
-
 }  // namespace telvo::win32

@@ -11,11 +11,11 @@
 
 #include "support/Waits.h"
 #include "win32/Win32Desktop.h"
-#include "win32/Win32SettingsFile.h"
+#include "base/Module.h"
 
-using namespace telvo::remote;
-using namespace telvo::config;
+using namespace telvo::engine;
 using namespace telvo::win32;
+using telvo::base::ExecutableFolder;
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "base/Module.h"
 #include "remote/ReceiverPoll.h"
-#include "win32/Win32SettingsFile.h"
 #include "win32/Win32ReceiverLibrary.h"
 
 using namespace telvo::remote;
-using namespace telvo::config;
+using telvo::base::ExecutableFolder;
 using namespace telvo::win32;
 
 namespace {

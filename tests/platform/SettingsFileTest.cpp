@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Module.h"
 #include "config/Settings.h"
 #include "support/FakeProfileView.h"
 #include "support/SettingsEdgeCases.h"
@@ -21,6 +22,7 @@
 using namespace telvo::remote;
 using namespace telvo::config;
 using namespace telvo::win32;
+using telvo::base::ExecutableFolder;
 
 namespace {
 

@@ -8,9 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "remote/DesktopPort.h"
+#include "engine/DesktopPort.h"
 
 using namespace telvo::remote;
+using namespace telvo::engine;
 
 class FakeDesktop : public DesktopPort {
 public:

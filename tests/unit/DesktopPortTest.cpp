@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "remote/DesktopPort.h"
+#include "engine/DesktopPort.h"
 
-using namespace telvo::remote;
+using namespace telvo::engine;
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "ui/widgets/Application.h"
 
 #include <exception>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -17,16 +16,6 @@ std::vector<std::pair<int, HFONT>> defaultFonts;  // by DPI
 void Application::SetTitle(std::string newTitle) { title = std::move(newTitle); }
 
 const std::string& Application::Title() { return title; }
-
-HINSTANCE Application::Instance() {
-    static const HINSTANCE module = [] {
-        HMODULE found = nullptr;
-        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           reinterpret_cast<LPCSTR>(&Application::Instance), &found);
-        return found ? found : GetModuleHandleA(nullptr);
-    }();
-    return module;
-}
 
 HFONT Application::DefaultFont(int dpi) {
     for (const auto& [fontDpi, font] : defaultFonts) {
@@ -68,10 +57,6 @@ void Application::HandleException() noexcept {
     } catch (...) {
         // Showing the box failed (out of memory): nothing more can be done.
     }
-}
-
-void ThrowLastError(const char* what) {
-    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), what);
 }
 
 }  // namespace telvo::widgets

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "base/ExceptionBarrier.h"
+#include "base/Module.h"
 #include "ui/widgets/Dpi.h"
 
 namespace telvo::widgets {
@@ -19,7 +21,7 @@ public:
 
     // The module that holds this code: the executable, or the DLL it is
     // linked into. Window classes are registered and pictures loaded there.
-    static HINSTANCE Instance();
+    static HINSTANCE Instance() { return base::ThisModule(); }
 
     // The font of every control: "MS Sans Serif", 11 design pixels high,
     // at dpi (one font per DPI, kept for the life of the program).
@@ -36,22 +38,13 @@ public:
 // The text of the error box for an error's message.
 std::string ErrorBoxText(std::string message);
 
-// The exception barrier: runs handler and returns its result; an exception
-// ends in the error box and gives failed instead. Every callback of Windows
-// (window and subclass procedures) runs inside it, and so do the dialog keys
-// of the message loops: the i686 build's DWARF unwinder cannot carry an
-// exception through a frame of Windows, so none may leave a callback.
+// The exception barrier (base/ExceptionBarrier.h) that ends in the error
+// box: runs handler and returns its result, or failed after an exception.
 template <typename Result, typename Handler>
 Result ExceptionBarrier(Handler&& handler, Result failed) noexcept {
-    try {
-        return handler();
-    } catch (...) {
-        Application::HandleException();
-        return failed;
-    }
+    return base::ExceptionBarrier(handler, failed, [] { Application::HandleException(); });
 }
 
-// Throws std::system_error with the calling thread's last error.
-[[noreturn]] void ThrowLastError(const char* what);
+using base::ThrowLastError;
 
 }  // namespace telvo::widgets

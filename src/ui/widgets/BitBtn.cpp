@@ -16,10 +16,6 @@ bool HasBitmap(int resourceId) {
 
 }  // namespace
 
-BitBtn::~BitBtn() {
-    if (glyph_) DeleteObject(glyph_);
-}
-
 void BitBtn::Create(Form& form, int left, int top, int width, int height, const std::string& caption,
                     BitBtnKind kind) {
     CreateChild(form, "Button", WS_TABSTOP | BS_OWNERDRAW, 0, left, top, width, height, caption);
@@ -59,8 +55,7 @@ void BitBtn::LoadGlyph() {
     if (!bitmap) ThrowLastError("LoadImage");
     BITMAP info{};
     GetObjectA(bitmap, sizeof info, &info);
-    if (glyph_) DeleteObject(glyph_);
-    glyph_ = bitmap;
+    glyph_.Reset(bitmap);
     // One image is square: as high as the bitmap.
     glyphArt_ = info.bmHeight;
     glyphCount_ = glyphArt_ > 0 ? info.bmWidth / glyphArt_ : 0;
@@ -117,7 +112,7 @@ void BitBtn::DrawGlyph(HDC dc, int left, int top, bool disabled) const {
     left += (place - size) / 2;
     top += (place - size) / 2;
     HDC source = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(source, glyph_);
+    HGDIOBJ old = SelectObject(source, glyph_.Get());
     const int index = disabled && glyphCount_ > 1 ? 1 : 0;
     const COLORREF transparent = GetPixel(source, index * glyphArt_, glyphArt_ - 1);
     // GDI's own entry point of TransparentBlt: msimg32.dll only passes the

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include "base/Handles.h"
 #include "ui/widgets/Control.h"
 #include "ui/widgets/Form.h"
 
@@ -27,7 +28,6 @@ enum class BitBtnKind {
 class BitBtn : public Control {
 public:
     BitBtn() = default;
-    ~BitBtn() override;
 
     void Create(Form& form, int left, int top, int width, int height, const std::string& caption,
                 BitBtnKind kind = BitBtnKind::Custom);
@@ -61,7 +61,7 @@ private:
     void DrawGlyph(HDC dc, int left, int top, bool disabled) const;
 
     int glyphResource_ = 0;
-    HBITMAP glyph_ = nullptr;
+    base::BitmapOwner glyph_;
     int glyphArt_ = 0;  // pixels of one image of the loaded picture
     int glyphCount_ = 0;
     int margin_ = -1;

@@ -1,6 +1,6 @@
 #include "ui/widgets/Dpi.h"
 
-#include <string>
+#include "base/SystemLibrary.h"
 
 namespace telvo::widgets {
 
@@ -16,12 +16,6 @@ using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
 
 constexpr int EffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
 
-template <typename Function>
-Function Find(HMODULE module, const char* name) {
-    if (!module) return nullptr;
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
 struct DpiFunctions {
     GetDpiForSystemFn GetDpiForSystem = nullptr;
     GetDpiForWindowFn GetDpiForWindow = nullptr;
@@ -31,26 +25,21 @@ struct DpiFunctions {
     GetDpiForMonitorFn GetDpiForMonitor = nullptr;
 };
 
-// Windows 8.1's monitor DPI lives in shcore.dll, loaded by its full path, and
-// only where user32 cannot tell a window's DPI itself.
-HMODULE LoadShcore() {
-    char folder[MAX_PATH] = {};
-    const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return nullptr;
-    const std::string path = std::string(folder, length) + "\\shcore.dll";
-    return LoadLibraryA(path.c_str());
-}
-
 const DpiFunctions& Functions() {
     static const DpiFunctions functions = [] {
         DpiFunctions found;
         HMODULE user32 = GetModuleHandleA("user32.dll");
-        found.GetDpiForSystem = Find<GetDpiForSystemFn>(user32, "GetDpiForSystem");
-        found.GetDpiForWindow = Find<GetDpiForWindowFn>(user32, "GetDpiForWindow");
-        found.AdjustWindowRectExForDpi = Find<AdjustWindowRectExForDpiFn>(user32, "AdjustWindowRectExForDpi");
-        found.GetSystemMetricsForDpi = Find<GetSystemMetricsForDpiFn>(user32, "GetSystemMetricsForDpi");
-        found.EnableNonClientDpiScaling = Find<EnableNonClientDpiScalingFn>(user32, "EnableNonClientDpiScaling");
-        if (!found.GetDpiForWindow) found.GetDpiForMonitor = Find<GetDpiForMonitorFn>(LoadShcore(), "GetDpiForMonitor");
+        found.GetDpiForSystem = base::FindEntry<GetDpiForSystemFn>(user32, "GetDpiForSystem");
+        found.GetDpiForWindow = base::FindEntry<GetDpiForWindowFn>(user32, "GetDpiForWindow");
+        found.AdjustWindowRectExForDpi = base::FindEntry<AdjustWindowRectExForDpiFn>(user32, "AdjustWindowRectExForDpi");
+        found.GetSystemMetricsForDpi = base::FindEntry<GetSystemMetricsForDpiFn>(user32, "GetSystemMetricsForDpi");
+        found.EnableNonClientDpiScaling = base::FindEntry<EnableNonClientDpiScalingFn>(user32, "EnableNonClientDpiScaling");
+        // Windows 8.1's monitor DPI lives in shcore.dll, loaded only where
+        // user32 cannot tell a window's DPI itself.
+        if (!found.GetDpiForWindow) {
+            found.GetDpiForMonitor =
+                base::FindEntry<GetDpiForMonitorFn>(base::LoadSystemLibrary("shcore.dll"), "GetDpiForMonitor");
+        }
         return found;
     }();
     return functions;

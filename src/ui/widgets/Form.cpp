@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "ui/widgets/Application.h"
-#include "ui/widgets/CommonControls.h"
+#include "base/CommonControls.h"
 #include "ui/widgets/Control.h"
 #include "ui/widgets/MessageLoop.h"
 
@@ -373,7 +373,7 @@ void Form::SetTabOrder(std::initializer_list<Control*> controls) {
 
 void Form::SetHint(Control& control, const std::string& hint) {
     if (!tooltips_) {
-        CommonControls::Load();
+        base::CommonControls::Load();
         tooltips_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr,
                                     Application::Instance(), nullptr);

@@ -8,7 +8,6 @@ namespace telvo::widgets {
 Label::~Label() {
     if (font_) {
         if (Handle()) SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(Application::DefaultFont()), FALSE);
-        DeleteObject(font_);
     }
 }
 
@@ -39,8 +38,7 @@ void Label::MakeFont(int dpi) {
                              DEFAULT_PITCH | FF_DONTCARE, face_.c_str());
     if (!font) ThrowLastError("CreateFont");
     SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    if (font_) DeleteObject(font_);
-    font_ = font;
+    font_.Reset(font);
 }
 
 void Label::SetTextColor(COLORREF color) {
@@ -73,7 +71,7 @@ void Label::ApplyDpi(int dpi) {
 
 void Label::FitText() {
     HDC dc = GetDC(Handle());
-    HGDIOBJ old = SelectObject(dc, font_ ? font_ : Application::DefaultFont(Dpi()));
+    HGDIOBJ old = SelectObject(dc, font_ ? font_.Get() : Application::DefaultFont(Dpi()));
     const std::string text = Text();
     RECT extent{0, 0, 0, 0};
     DrawTextA(dc, text.empty() ? " " : text.c_str(), -1, &extent, DT_CALCRECT | DT_SINGLELINE | DT_LEFT);

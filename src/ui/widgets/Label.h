@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "base/Handles.h"
 #include "ui/widgets/Control.h"
 
 namespace telvo::widgets {
@@ -32,7 +33,7 @@ private:
     void MakeFont(int dpi);
     void FitText();
 
-    HFONT font_ = nullptr;
+    base::FontOwner font_;
     std::string face_;
     int fontHeight_ = 0;
     bool bold_ = false;

@@ -1,53 +1,18 @@
-// The base of every window of ours: the object behind one window handle.
-// The window is either of a class of our own, registered at its first use,
-// or a system control (Button, Edit, ...) that is subclassed. Either way the
-// object is bound to the window when it is made, every message reaches
-// HandleMessage, and an exception from it ends in the error box: no
-// exception ever returns into Windows (see ExceptionBarrier).
+// The widgets' window base: the foundation's window (base/MessageWindow.h),
+// whose exceptions end in the error box, and drawing off screen.
 #pragma once
 
 #include <windows.h>
 
-#include <string>
+#include "base/MessageWindow.h"
 
 namespace telvo::widgets {
 
-// A window class of our own.
-struct WindowClass {
-    const char* Name;
-    UINT Style = 0;
-    int Background = 0;  // a system colour index + 1 (COLOR_BTNFACE + 1), or 0 for none
-};
+using base::WindowClass;
 
-class MessageWindow {
-public:
-    MessageWindow(const MessageWindow&) = delete;
-    MessageWindow& operator=(const MessageWindow&) = delete;
-
-    HWND Handle() const { return handle_; }
-
-    // The object bound to a window of this module, or null for any other
-    // window (a system dialog, a window of another module or process).
-    static MessageWindow* FromHandle(HWND window);
-
+class MessageWindow : public base::MessageWindow {
 protected:
     MessageWindow() = default;
-    // Unbinds the window. A top-level window is destroyed; a child window
-    // goes with its parent's, so that no message reaches a parent whose
-    // derived parts are already gone.
-    virtual ~MessageWindow();
-
-    // Both throw std::system_error when Windows refuses the class or the
-    // window.
-    void CreateOwn(const WindowClass& windowClass, DWORD exStyle, const std::string& text, DWORD style, int left,
-                   int top, int width, int height, HWND parent, HMENU menu = nullptr);
-    void CreateSubclassed(const char* systemClass, DWORD exStyle, const std::string& text, DWORD style, int left,
-                          int top, int width, int height, HWND parent, HMENU menu = nullptr);
-
-    // Every message of the window; the default does what the window would do
-    // without us.
-    virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam);
 
     // For a window that draws every pixel itself, off screen: true for
     // WM_ERASEBKGND (nothing erased) and WM_PAINT (Paint on a canvas of the
@@ -58,16 +23,8 @@ protected:
     // needs no undoing: the canvas goes after the copy.
     virtual void Paint(HDC /*canvas*/) {}
 
-private:
-    static LRESULT CALLBACK OwnClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                         DWORD_PTR data);
-    LRESULT Receive(UINT message, WPARAM wParam, LPARAM lParam);
-    void Bind(HWND window);
-    void Unbind();
-
-    HWND handle_ = nullptr;
-    bool subclassed_ = false;
+    // The error box (Application::HandleException).
+    void OnException() noexcept override;
 };
 
 }  // namespace telvo::widgets

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "ui/widgets/Application.h"
+#include "base/SystemLibrary.h"
 
 namespace telvo::widgets {
 
@@ -19,19 +19,8 @@ using GetOpenFileNameFunction = BOOL(WINAPI*)(LPOPENFILENAMEA);
 // print spooler's libraries along. Taken by its full path from the system
 // folder, and kept loaded.
 GetOpenFileNameFunction GetOpenFileNameEntry() {
-    static const GetOpenFileNameFunction entry = [] {
-        char folder[MAX_PATH];
-        const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
-        if (length == 0 || length >= MAX_PATH) ThrowLastError("GetSystemDirectory");
-        HMODULE library = LoadLibraryA((std::string(folder, length) + "\\comdlg32.dll").c_str());
-        if (!library) ThrowLastError("LoadLibrary comdlg32.dll");
-        // Through a plain function pointer, which keeps GCC's
-        // -Wcast-function-type quiet.
-        const auto found = reinterpret_cast<GetOpenFileNameFunction>(
-            reinterpret_cast<void (*)()>(GetProcAddress(library, "GetOpenFileNameA")));
-        if (!found) ThrowLastError("GetProcAddress GetOpenFileNameA");
-        return found;
-    }();
+    static const GetOpenFileNameFunction entry = base::RequireEntry<GetOpenFileNameFunction>(
+        base::RequireSystemLibrary("comdlg32.dll"), "GetOpenFileNameA");
     return entry;
 }
 

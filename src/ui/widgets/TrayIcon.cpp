@@ -39,14 +39,12 @@ void TrayIcon::LoadTrayIcon(int dpi) {
     auto* icon = static_cast<HICON>(
         LoadImageA(Application::Instance(), MAKEINTRESOURCEA(iconResource_), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
     if (!icon) ThrowLastError("LoadImage");
-    if (icon_) DestroyIcon(icon_);
-    icon_ = icon;
+    icon_.Reset(icon);
     iconSize_ = size;
 }
 
 TrayIcon::~TrayIcon() {
     Remove();
-    DestroyIcon(icon_);
 }
 
 void TrayIcon::SetTip(std::string tip) {
@@ -65,7 +63,7 @@ NOTIFYICONDATAA TrayIcon::Data() const {
     data.uID = IconId;
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     data.uCallbackMessage = TrayCallbackMessage;
-    data.hIcon = icon_;
+    data.hIcon = icon_.Get();
     std::strncpy(data.szTip, tip_.c_str(), sizeof data.szTip - 1);
     return data;
 }
@@ -135,16 +133,14 @@ void TrayIcon::HandleMouse(UINT mouseMessage) {
 
 PopupMenu::PopupMenu() : menu_(CreatePopupMenu()) {}
 
-PopupMenu::~PopupMenu() { DestroyMenu(menu_); }
-
-void PopupMenu::AddItem(UINT id, const std::string& caption) { AppendMenuA(menu_, MF_STRING, id, caption.c_str()); }
+void PopupMenu::AddItem(UINT id, const std::string& caption) { AppendMenuA(menu_.Get(), MF_STRING, id, caption.c_str()); }
 
 UINT PopupMenu::Track(HWND owner, POINT screen) {
     // Without the foreground and the WM_NULL after it, the menu may stay
     // open when the user clicks elsewhere.
     SetForegroundWindow(owner);
     const UINT chosen = static_cast<UINT>(
-        TrackPopupMenu(menu_, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x, screen.y, 0, owner, nullptr));
+        TrackPopupMenu(menu_.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x, screen.y, 0, owner, nullptr));
     PostMessageA(owner, WM_NULL, 0, 0);
     return chosen;
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "base/Handles.h"
 #include "ui/widgets/MessageWindow.h"
 
 namespace telvo::widgets {
@@ -50,7 +51,7 @@ private:
     NOTIFYICONDATAA Data() const;
 
     int iconResource_;
-    HICON icon_ = nullptr;
+    base::IconOwner icon_;
     int iconSize_ = 0;
     int dpi_ = 0;
     std::string tip_;
@@ -63,16 +64,13 @@ private:
 class PopupMenu {
 public:
     PopupMenu();
-    ~PopupMenu();
-    PopupMenu(const PopupMenu&) = delete;
-    PopupMenu& operator=(const PopupMenu&) = delete;
 
     void AddItem(UINT id, const std::string& caption);
     UINT Track(HWND owner, POINT screen);
-    HMENU Handle() const { return menu_; }
+    HMENU Handle() const { return menu_.Get(); }
 
 private:
-    HMENU menu_;
+    base::MenuOwner menu_;
 };
 
 }  // namespace telvo::widgets

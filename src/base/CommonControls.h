@@ -7,7 +7,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
-namespace telvo::widgets::CommonControls {
+namespace telvo::base::CommonControls {
 
 // Loads comctl32 and registers its window classes (tooltips, up-down) the
 // first time; throws std::system_error when it cannot. Every call below
@@ -18,4 +18,4 @@ BOOL SetWindowSubclass(HWND window, SUBCLASSPROC procedure, UINT_PTR id, DWORD_P
 BOOL RemoveWindowSubclass(HWND window, SUBCLASSPROC procedure, UINT_PTR id);
 LRESULT DefSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-}  // namespace telvo::widgets::CommonControls
+}  // namespace telvo::base::CommonControls

@@ -1,10 +1,8 @@
-#include "ui/widgets/CommonControls.h"
+#include "base/CommonControls.h"
 
-#include <string>
+#include "base/SystemLibrary.h"
 
-#include "ui/widgets/Application.h"
-
-namespace telvo::widgets::CommonControls {
+namespace telvo::base::CommonControls {
 
 namespace {
 
@@ -21,13 +19,6 @@ struct Entries {
 
 Entries entries;
 
-template <typename Function>
-Function Resolve(HMODULE module, const char* name) {
-    FARPROC found = GetProcAddress(module, name);
-    if (!found) ThrowLastError(name);
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
-}
-
 const Entries& Loaded() {
     if (!entries.DefSubclassProc) Load();
     return entries;
@@ -37,21 +28,14 @@ const Entries& Loaded() {
 
 void Load() {
     if (entries.DefSubclassProc) return;
-    // By its full path: the program's folder and the current directory play
-    // no part, so no other comctl32.dll is ever taken.
-    char folder[MAX_PATH] = {};
-    const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) ThrowLastError("GetSystemDirectory");
-    const std::string path = std::string(folder, length) + "\\comctl32.dll";
-    HMODULE module = LoadLibraryA(path.c_str());
-    if (!module) ThrowLastError("LoadLibrary comctl32");
     // Kept loaded until the process ends: subclassed controls call into it.
+    HMODULE module = RequireSystemLibrary("comctl32.dll");
     const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES | ICC_UPDOWN_CLASS};
-    Resolve<InitCommonControlsExFn>(module, "InitCommonControlsEx")(&classes);
+    RequireEntry<InitCommonControlsExFn>(module, "InitCommonControlsEx")(&classes);
     Entries found;
-    found.SetWindowSubclass = Resolve<SetWindowSubclassFn>(module, "SetWindowSubclass");
-    found.RemoveWindowSubclass = Resolve<RemoveWindowSubclassFn>(module, "RemoveWindowSubclass");
-    found.DefSubclassProc = Resolve<DefSubclassProcFn>(module, "DefSubclassProc");
+    found.SetWindowSubclass = RequireEntry<SetWindowSubclassFn>(module, "SetWindowSubclass");
+    found.RemoveWindowSubclass = RequireEntry<RemoveWindowSubclassFn>(module, "RemoveWindowSubclass");
+    found.DefSubclassProc = RequireEntry<DefSubclassProcFn>(module, "DefSubclassProc");
     entries = found;
 }
 
@@ -67,4 +51,4 @@ LRESULT DefSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return Loaded().DefSubclassProc(window, message, wParam, lParam);
 }
 
-}  // namespace telvo::widgets::CommonControls
+}  // namespace telvo::base::CommonControls

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace telvo::remote {
+namespace telvo::engine {
 
 // The caption buffer: a caption is read through 80 bytes, so it has at most
 // 79 characters.
@@ -32,4 +32,4 @@ public:
 // has neither.
 std::string_view DirectoryPart(std::string_view path);
 
-}  // namespace telvo::remote
+}  // namespace telvo::engine

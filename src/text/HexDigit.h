@@ -1,0 +1,15 @@
+// The value of a hexadecimal digit, for the settings file's "$" numbers and
+// the LIRC server's lines and addresses.
+#pragma once
+
+namespace telvo::text {
+
+// 0 to 15 for "0".."9", "a".."f" and "A".."F"; -1 for any other character.
+constexpr int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace telvo::text
