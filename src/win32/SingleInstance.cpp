@@ -19,24 +19,23 @@ LONG Read(volatile LONG* slot) { return InterlockedCompareExchange(slot, 0, 0); 
 
 // False only when the process is known to have ended.
 bool ProcessRuns(DWORD processId) {
-    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+    const base::KernelHandle process(OpenProcess(SYNCHRONIZE, FALSE, processId));
     if (!process) return GetLastError() != ERROR_INVALID_PARAMETER;  // no such process
-    const bool runs = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-    CloseHandle(process);
-    return runs;
+    return WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT;
 }
 
 }  // namespace
 
 SingleInstance::SingleInstance(const char* name) {
-    mapping_ = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, BlockSlots * sizeof(LONG), name);
+    mapping_.Reset(
+        CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, BlockSlots * sizeof(LONG), name));
     // Without the block (out of resources) each start runs on its own, as
     // before: better than refusing to start.
     if (!mapping_) return;
     first_ = GetLastError() != ERROR_ALREADY_EXISTS;
     // The whole block as the holder made it: a block of an older build, one
     // slot long, reads as a holder that wrote no process (the page is zero).
-    block_ = static_cast<volatile LONG*>(MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    block_ = static_cast<volatile LONG*>(MapViewOfFile(mapping_.Get(), FILE_MAP_ALL_ACCESS, 0, 0, 0));
     if (first_ && block_) InterlockedExchange(&block_[ProcessSlot], static_cast<LONG>(GetCurrentProcessId()));
 }
 
@@ -48,7 +47,6 @@ SingleInstance::~SingleInstance() {
         }
         UnmapViewOfFile(const_cast<LONG*>(block_));
     }
-    if (mapping_) CloseHandle(mapping_);
 }
 
 void SingleInstance::SetMainWindow(HWND window) {

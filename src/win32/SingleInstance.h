@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include "base/Handles.h"
+
 namespace telvo::win32 {
 
 // What a later start waits for: a first start that is still starting (its
@@ -36,7 +38,7 @@ public:
     bool ShowFirst(DWORD windowWait, DWORD answerWait) const;
 
 private:
-    HANDLE mapping_ = nullptr;
+    base::KernelHandle mapping_;
     // The block: [0] the main window of the first start, 0 until it has one;
     // [1] the process of the first start, written as soon as it holds the name.
     volatile LONG* block_ = nullptr;
