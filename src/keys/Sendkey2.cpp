@@ -18,7 +18,7 @@ constexpr std::uint8_t HeldWindows = 1 << WindowsModifier;
 // nothing and keeps their release from acting alone.
 constexpr std::uint8_t MaskKey = 0xE8;
 // The modifiers under which a character is a shortcut.
-constexpr std::uint8_t HeldShortcutModifiers = 2 | 4 | HeldWindows;
+constexpr std::uint8_t HeldShortcutModifiers = 2 | HeldAlt | HeldWindows;
 
 // What one call keeps besides its position in the steps.
 struct CallState {
@@ -123,13 +123,12 @@ std::uint16_t PlanCharacter(KeyboardPort& keyboard, std::uint8_t character, bool
 }
 
 // A character under Ctrl, Alt or the Windows key that the sequence holds is
-// a shortcut: the
-// key the layout names, with the automatic Shift only where ModifierHeld is
-// false (after a release step), as the byte rules have it, and not where the
-// sequence holds Shift already (its release would let go of that Shift).
-// Neither Caps Lock nor dead keys count, so _CTRLDN__SHDN__SHUP_s_CTRLUP_ is
-// Ctrl+S whatever Caps Lock says. A character without a key goes out as
-// itself.
+// a shortcut: the key the layout names, with the automatic Shift only where
+// ModifierHeld is false (after a release step), as the byte rules have it,
+// and not where the sequence holds Shift already (its release would let go
+// of that Shift). Neither Caps Lock nor dead keys count, so
+// _CTRLDN__SHDN__SHUP_s_CTRLUP_ is Ctrl+S whatever Caps Lock says. A
+// character without a key goes out as itself.
 void SendShortcutCharacter(KeyboardPort& keyboard, std::uint8_t character, const CallState& state) {
     const std::uint16_t key = keyboard.KeyForCharacter(character);
     const auto virtualKey = static_cast<std::uint8_t>(key & 0xFF);

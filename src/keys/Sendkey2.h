@@ -25,8 +25,6 @@ struct KeyboardKey {
     std::uint8_t VirtualKey;
     std::uint8_t ScanCode;
     bool Extended;
-
-    friend bool operator==(const KeyboardKey&, const KeyboardKey&) = default;
 };
 
 // The left Windows key of _WINDN_ and _WINUP_.
