@@ -59,6 +59,16 @@ TRecordForm::TRecordForm(keys::KeyboardLayoutPort& layout, const std::string& bu
         Recorded();
     };
     Keys.OnDeadKey = [this] { recorder_.DeadKey(); };
+    Keys.OnReleaseMissed = [this](std::uint8_t key) {
+        recorder_.ReleaseMissed(key);
+        Recorded();
+    };
+    // The releases of the keys held now would never come: their holds end
+    // here, as at OK.
+    Keys.OnFocusLost = [this] {
+        recorder_.ReleaseHeld();
+        Recorded();
+    };
     SetTabOrder({&Keys, &OkButton, &ClearButton, &CancelButton});
     SetActiveControl(&Keys);
 }
