@@ -215,6 +215,11 @@ TEST(RecordKeys, NoHoldIsLeftWhenAReleaseGoesElsewhere) {
     Owner owner;
     TRecordForm form(layout, "Desk", &owner);
     RunModal(form, [&](User& user) {
+        // Ctrl let go on the X server however the script ends, for the
+        // tests after this one.
+        struct LetGo {
+            ~LetGo() { User::XServerKeys("keyup ctrl"); }
+        } letGo;
         PlaySteps(user, form, {{"type a", "a"}, {"keydown ctrl key s", "_CTRLDN_s"}});
         // Another window comes to the front while Ctrl is held, and gets
         // its release: the hold ends there.
