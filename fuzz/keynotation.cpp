@@ -54,7 +54,7 @@ public:
     bool CapsLockOn() override { return capsLock_; }
     bool IsLeadByte(std::uint8_t byte) override { return byte % 5 == 0; }
     void SendKeyEvent(std::uint8_t, std::uint8_t, std::uint32_t flags) override {
-        if (flags != 0 && flags != KeyEventKeyUp) std::abort();
+        if ((flags & ~(KeyEventKeyUp | KeyEventExtended)) != 0) std::abort();
         ++events;
     }
     void SendCharacterEvent(std::uint8_t) override { ++events; }
@@ -64,6 +64,7 @@ public:
         return true;
     }
     void DispatchWaitingMessages() override { ++yields; }
+    void WaitWhileDispatching(unsigned) override { ++yields; }
     std::size_t events = 0;
     std::size_t yields = 0;
 

@@ -86,9 +86,10 @@ public:
     // instead of thrown, for the window to show.
     std::optional<std::string> EndSession();
     // The program ends (after a save, or without one when the user chose so):
-    // presses waiting for the sequence being typed are dropped, no later
-    // press is carried out, so nothing more is typed into the user's programs
-    // once they asked the program to end, and the LIRC server is let go.
+    // the sequence being typed ends at its next step (its held modifiers
+    // released), presses waiting for it are dropped, no later press is
+    // carried out, so nothing more is typed into the user's programs once
+    // they asked the program to end, and the LIRC server is let go.
     void Stop();
 
     // The main window's caption: the outcome of the card's binding, or

@@ -150,20 +150,24 @@ TEST_F(EngineTest, TicksDuringTypingReadTheReceiverAsEverAndTheirPressesWait) {
 }
 
 TEST_F(EngineTest, AfterTheEndNothingMoreIsTyped) {
-    files.Files[Path] = TwoProfiles;
+    // TV/FM types a shortcut of Ctrl and Windows around "p0".
+    files.Files[Path] = "[Common]\r\nPrograms=1\r\n\r\n[Prog0]\r\nProgname=Player\r\n0=_CTRLDN__WINDN_p0_WINUP__CTRLUP_\r\n";
     engine.Start();
     desktop.Caption = "Music Player - track 3";
     // A held button whose presses wait while the first copy is typed; the
-    // user ends the program (the tray's "Unload") in the middle of it.
+    // user ends the program (the tray's "Unload") after the "p".
     for (int tick = 0; tick < 10; ++tick) receiver.Readings.push_back({1, TvFmReady | 0x40});
     int yields = 0;
     keyboard.OnYield = [&] {
         if (!receiver.Readings.empty()) engine.Tick();
-        if (++yields == 1) engine.Stop();
+        if (++yields == 3) engine.Stop();
     };
     while (!receiver.Readings.empty()) engine.Tick();
-    // The copy being typed is finished; the waiting ones and later ones are not.
-    EXPECT_EQ(Typed(), "p0");
+    // The copy being typed ends at its next step with Windows and Ctrl let
+    // go; the waiting copies and later ones are not typed.
+    EXPECT_EQ(Typed(), "p");
+    EXPECT_EQ(keyboard.Events, (std::vector<std::string>{"down 17 29", "yield", "down 91 91 ext", "yield", "down 80 25",
+                                                         "up 80 25", "yield", "up 91 91 ext", "up 17 29"}));
 }
 
 TEST_F(EngineTest, TheRunDialogsTableIsWhatPressesAndTheSaveUse) {
