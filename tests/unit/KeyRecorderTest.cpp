@@ -276,7 +276,7 @@ std::vector<std::string> TypedBack(const std::string& notation) {
     SendKeySequence(keyboard, ExpandKeyTokens(notation));
     std::vector<std::string> presses;
     for (const std::string& event : keyboard.Events)
-        if (event != "yield") presses.push_back(event);
+        if (event != "yield" && event.rfind("wait", 0) != 0) presses.push_back(event);
     return presses;
 }
 
@@ -311,6 +311,14 @@ TEST(KeyRecorder, TypedBackGivesTheSameKeyPresses) {
          {"down 16 42", "down 189 12", "up 189 12", "down 85 22", "up 85 22", "down 80 25", "up 80 25", "down 189 12",
           "up 189 12", "down 85 22", "up 85 22", "down 80 25", "up 80 25", "up 16 42", "down 16 42", "down 32 57",
           "up 32 57", "up 16 42"}},
+        {"Win+E", Join({{Dn(Win)}, Tap('E', "e"), {Up(Win)}}), {"down 91 91 ext", "down 69 18", "up 69 18", "up 91 91 ext"}},
+        {"Ctrl+Win+D", {Dn(Ctrl), Dn(Win), Dn('D'), Ch("\x04"), Up('D'), Up(Win), Up(Ctrl)},
+         {"down 17 29", "down 91 91 ext", "down 68 32", "up 68 32", "up 91 91 ext", "up 17 29"}},
+        {"the Windows key alone", {Dn(RightWin), Up(RightWin)}, {"down 91 91 ext", "up 91 91 ext"}},
+        {"Volume Up, Play, F13 with Shift",
+         {Dn(0xAF), Up(0xAF), Dn(0xB3), Up(0xB3), Dn(Shift), Dn(0x7C), Up(0x7C), Up(Shift)},
+         {"down 175 48 ext", "up 175 48 ext", "down 179 34 ext", "up 179 34 ext", "down 16 42", "down 124 100",
+          "up 124 100", "up 16 42"}},
         {"_END_", Join({{Dn(Shift)}, underscore, Tap('E', "E"), Tap('N', "N"), Tap('D', "D"), underscore, {Up(Shift)}}),
          {"down 16 42", "down 189 12", "up 189 12", "down 69 18", "up 69 18", "down 78 49", "up 78 49", "down 68 32",
           "up 68 32", "down 189 12", "up 189 12", "up 16 42"}},
