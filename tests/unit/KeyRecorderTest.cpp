@@ -61,8 +61,18 @@ struct Case {
     RecordingNote note = RecordingNote::None;
 };
 
+void CheckCases(std::initializer_list<Case> cases) {
+    for (const Case& c : cases) {
+        FakeKeyboard layout;
+        KeyRecorder recorder(layout);
+        Play(recorder, c.events);
+        EXPECT_EQ(recorder.Notation(), c.notation) << c.name;
+        EXPECT_EQ(recorder.LastNote(), c.note) << c.name;
+    }
+}
+
 TEST(KeyRecorder, KeysBecomeTheNotation) {
-    const Case cases[] = {
+    CheckCases({
         {"characters as the layout types them, Shift giving the shifted one",
          Join({{Dn(Shift)}, Tap('H', "H"), {Up(Shift)}, Tap('E', "e"), Tap('L', "l"), Tap('L', "l"), Tap('O', "o"),
                {Dn(Shift)}, Tap('1', "!"), {Up(Shift)}}),
@@ -96,24 +106,7 @@ TEST(KeyRecorder, KeysBecomeTheNotation) {
         {"a letter while Caps Lock is held", Join({{Dn(20)}, Tap('A', "A"), {Up(20)}}), "A"},
         {"a letter while a media key is held", Join({{Dn(0xAF)}, Tap('A', "a"), {Up(0xAF)}}), "_VOLUP_a"},
         {"a character outside the code page", {Dn(0xDE), Ch(""), Up(0xDE)}, "", RecordingNote::KeyNotRecordable},
-    };
-    for (const Case& c : cases) {
-        FakeKeyboard layout;
-        KeyRecorder recorder(layout);
-        Play(recorder, c.events);
-        EXPECT_EQ(recorder.Notation(), c.notation) << c.name;
-        EXPECT_EQ(recorder.LastNote(), c.note) << c.name;
-    }
-}
-
-void CheckCases(std::initializer_list<Case> cases) {
-    for (const Case& c : cases) {
-        FakeKeyboard layout;
-        KeyRecorder recorder(layout);
-        Play(recorder, c.events);
-        EXPECT_EQ(recorder.Notation(), c.notation) << c.name;
-        EXPECT_EQ(recorder.LastNote(), c.note) << c.name;
-    }
+    });
 }
 
 TEST(KeyRecorder, TheWindowsKeyIsAModifierAndAloneAKeyOfItsOwn) {
