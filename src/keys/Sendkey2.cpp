@@ -11,8 +11,12 @@ constexpr std::uint8_t ShiftStateCtrlOrAlt = 2 | 4;
 constexpr std::uint8_t NoVirtualKey = 0xFF;
 // Bits of HeldModifiers: one per entry of ModifierKeys, then the Windows key.
 constexpr std::uint8_t HeldShift = 1;
+constexpr std::uint8_t HeldAlt = 4;
 constexpr int WindowsModifier = 3;
 constexpr std::uint8_t HeldWindows = 1 << WindowsModifier;
+// An unassigned virtual key: pressed under the Windows key or Alt, it types
+// nothing and keeps their release from acting alone.
+constexpr std::uint8_t MaskKey = 0xE8;
 // The modifiers under which a character is a shortcut.
 constexpr std::uint8_t HeldShortcutModifiers = 2 | 4 | HeldWindows;
 
@@ -186,8 +190,14 @@ bool IsLeadByte(KeyboardPort& keyboard, KeyStep step) {
 }
 
 // Typing that ends early lets go of what the call holds: the Windows key,
-// Alt, Ctrl and Shift, with the events of their release steps.
+// Alt, Ctrl and Shift, with the events of their release steps. The Windows
+// key or Alt let go with no key pressed under it would open the Start menu
+// or the menu bar of the window in front: an unassigned key goes first.
 void ReleaseHeldModifiers(KeyboardPort& keyboard, const CallState& state) {
+    if ((state.HeldModifiers & (HeldWindows | HeldAlt)) != 0) {
+        keyboard.SendKeyEvent(MaskKey, 0, 0);
+        keyboard.SendKeyEvent(MaskKey, 0, KeyEventKeyUp);
+    }
     if ((state.HeldModifiers & HeldWindows) != 0) SendWindowsKeyEvent(keyboard, false);
     for (int modifier = static_cast<int>(ModifierKeys.size()) - 1; modifier >= 0; --modifier) {
         if ((state.HeldModifiers & 1 << modifier) == 0) continue;

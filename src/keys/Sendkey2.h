@@ -85,7 +85,9 @@ inline constexpr std::uint8_t AutomaticShiftScanCode = 42;
 //
 // ending is read after every step: once it is true (the program is being
 // ended), the typing stops there, after releasing every modifier that the
-// sequence's own steps hold, so that no Windows or Ctrl key stays down.
+// sequence's own steps hold, so that no Windows or Ctrl key stays down (an
+// unassigned key, 0xE8, pressed first while the Windows key or Alt is held,
+// so that their release opens no menu).
 void SendKeySequence(KeyboardPort& keyboard, ExpandedSequence sequence, const bool& ending);
 // The same, never ending early.
 void SendKeySequence(KeyboardPort& keyboard, ExpandedSequence sequence);

@@ -147,5 +147,8 @@ TEST_F(TypingEndToEnd, ClosingTheMainWindowEndsTheTypingWithItsModifiersReleased
     ASSERT_TRUE(WaitFor([&] { return log.Received("up 17 29 0"); }, 5000)) << "Ctrl stayed down";
     std::vector<std::string> messages;
     for (const std::string& line : log.Lines()) messages.push_back(KeyLogWindow::Message(line));
-    EXPECT_EQ(messages, (std::vector<std::string>{"down 17 29 0", "down 91 91 1", "up 91 91 1", "up 17 29 0"}));
+    // An unassigned key (0xE8) before the Windows key goes up, so that its
+    // release opens no Start menu.
+    EXPECT_EQ(messages, (std::vector<std::string>{"down 17 29 0", "down 91 91 1", "down 232 0 0", "up 232 0 0",
+                                                  "up 91 91 1", "up 17 29 0"}));
 }

@@ -293,18 +293,24 @@ TEST(KeyboardYield, KeepsTheQuitRequestForTheMessageLoop) {
 // A wait handles the messages that arrive during it, as they come, and lasts
 // its whole time; a quit request ends it at once and stays for the message
 // loop.
+namespace {
+
+LARGE_INTEGER handledAt;
+bool quitWhenHandled = false;
+
+// Notes when WM_APP is handled, and asks to quit then if told to.
+LRESULT CALLBACK WaitTargetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_APP) return DefWindowProcA(window, message, wParam, lParam);
+    QueryPerformanceCounter(&handledAt);
+    if (quitWhenHandled) PostQuitMessage(3);
+    return 0;
+}
+
+}  // namespace
+
 TEST(KeyboardYield, AWaitHandlesMessagesAsTheyComeAndEndsAtAQuitRequest) {
-    static LARGE_INTEGER handledAt;
-    static bool quitWhenHandled;
-    quitWhenHandled = false;
-    handledAt.QuadPart = 0;
     WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-        if (message != WM_APP) return DefWindowProcA(window, message, wParam, lParam);
-        QueryPerformanceCounter(&handledAt);
-        if (quitWhenHandled) PostQuitMessage(3);
-        return 0;
-    };
+    windowClass.lpfnWndProc = WaitTargetProc;
     windowClass.lpszClassName = "TelvoTestWaitTarget";
     RegisterClassA(&windowClass);
     HWND window = CreateWindowExA(0, "TelvoTestWaitTarget", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);

@@ -167,7 +167,8 @@ TEST_F(EngineTest, AfterTheEndNothingMoreIsTyped) {
     // go; the waiting copies and later ones are not typed.
     EXPECT_EQ(Typed(), "p");
     EXPECT_EQ(keyboard.Events, (std::vector<std::string>{"down 17 29", "yield", "down 91 91 ext", "yield", "down 80 25",
-                                                         "up 80 25", "yield", "up 91 91 ext", "up 17 29"}));
+                                                         "up 80 25", "yield", "down 232 0", "up 232 0", "up 91 91 ext",
+                                                         "up 17 29"}));
 }
 
 TEST_F(EngineTest, TheRunDialogsTableIsWhatPressesAndTheSaveUse) {

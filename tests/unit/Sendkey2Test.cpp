@@ -288,7 +288,8 @@ TEST(Sendkey2, WaitStepsPauseTheTypingWhileMessagesRun) {
 
 // The program being ended in a yield or a wait ends the typing at the next
 // step: the modifiers that the sequence's steps hold are let go (Windows,
-// Alt, Ctrl, Shift), and nothing more is typed.
+// Alt, Ctrl, Shift; an unassigned key 232 first under Windows or Alt, so
+// that no menu opens), and nothing more is typed.
 TEST(Sendkey2, TypingEndedEarlyReleasesTheModifiersItHolds) {
     const struct {
         const char* notation;
@@ -296,8 +297,9 @@ TEST(Sendkey2, TypingEndedEarlyReleasesTheModifiersItHolds) {
         Events tail;        // the events after it
     } cases[] = {
         {"_SHDN__CTRLDN__ALTDN__WINDN_ab_WINUP__ALTUP__CTRLUP__SHUP_", 5,
-         {"up 91 91 ext", "up 18 56", "up 17 29", "up 16 42"}},
-        {"_WINDN__WAIT_e_WINUP_", 2, {"up 91 91 ext"}},
+         {"down 232 0", "up 232 0", "up 91 91 ext", "up 18 56", "up 17 29", "up 16 42"}},
+        {"_WINDN__WAIT_e_WINUP_", 2, {"down 232 0", "up 232 0", "up 91 91 ext"}},
+        {"_ALTDN__ALTUP__ALTDN_x", 3, {"down 232 0", "up 232 0", "up 18 56"}},
         {"_CTRLDN__SHDN__SHUP_xyz_CTRLUP_", 4, {"up 17 29"}},
         {"ab_WAIT_c", 1, {}},
         // At the last step the sequence is typed whole: nothing is let go.
