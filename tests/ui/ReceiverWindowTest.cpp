@@ -4,7 +4,8 @@
 // learned again, all undone by Cancel, Escape and the Close button, Escape
 // ending a learning first, and an address typed: refused when it is none,
 // connected to at once when it is one (keys are learned only from the server
-// in use), its state line kept current.
+// in use), its state line kept current; Learn offered only while the server
+// is connected, a learning ended with the connection and with the window.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -259,8 +260,85 @@ TEST(ReceiverWindow, CancelEscapeAndCloseLeaveEverythingAsItWas) {
     EXPECT_EQ(rig.files.Files[SettingsPath(Folder)], saved);
 }
 
-// An address typed: Learn waits for it to be in force; none is refused in
-// the error box, the window staying; one is connected to at once with OK.
+// Learn is offered only while the server is connected, and the line under
+// it says why not otherwise: a click on it then learns nothing. A learning
+// ends when the connection is lost (told there), and when the window is
+// minimised or closed; a key that comes afterwards is a press.
+TEST(ReceiverWindow, LearnIsOfferedWhileTheServerIsConnectedAndEndsWithTheWindow) {
+    Program rig(PlayerProfile + "[Lirc]\r\nServer=no such host\r\n");
+    TForm1& form = rig.Start();
+    TReceiverForm& window = rig.Receiver();
+    const auto learnOffered = [&] { return IsWindowEnabled(window.LearnButton.Handle()) != FALSE; };
+    const auto learning = [&](const User& user) {
+        return user.Ui().Get<ButtonIndex>([&] { return rig.Engine().LearningButton(); });
+    };
+    RunWhileShown([&](User& user) {
+        OpenFromTheMenu(user, form, &window);
+        WaitForLine(user, window.LearningLabel, "Keys are learned from a LIRC server: correct its address, choose OK.");
+        EXPECT_FALSE(learnOffered());
+        SelectRow(user, window, 27);
+        user.ClickOn(window.LearnButton.Handle());
+        user.Press('L', false, false, true);
+        EXPECT_EQ(learning(user), NoButton);
+        EXPECT_EQ(CellOf(user, window, 27), "KEY_VOLUMEUP (standard)");
+
+        user.ClickOn(window.ServerEdit.Handle());
+        user.Press(VK_HOME);
+        user.Press(VK_END, true);
+        user.Type("localhost:9000");
+        user.Press(VK_RETURN);
+        WaitHidden(user, window);
+        OpenFromTheMenu(user, form, &window);
+        WaitForLine(user, window.LearningLabel, "Learn waits until the LIRC server is connected.");
+        EXPECT_FALSE(learnOffered());
+        user.Ui().Call([&] { rig.lirc.Events->LircConnected(); });
+        user.WaitUntil(learnOffered, "Learn offered", 3000);
+        WaitForLine(user, window.LearningLabel, "");
+
+        // The connection lost while a key is awaited.
+        SelectRow(user, window, 27);
+        user.ClickOn(window.LearnButton.Handle());
+        WaitForCell(user, window, 27, "(press a key on the remote)");
+        user.Ui().Call([&] { rig.lirc.Events->LircFailed(); });
+        WaitForLine(user, window.LearningLabel, "The connection to the LIRC server was lost: learning ended.");
+        WaitForCell(user, window, 27, "KEY_VOLUMEUP (standard)");
+        EXPECT_EQ(learning(user), NoButton);
+        EXPECT_FALSE(learnOffered());
+        user.Ui().Call([&] {
+            rig.lirc.Events->LircWake();
+            rig.lirc.Events->LircConnected();
+        });
+        user.WaitUntil(learnOffered, "Learn offered again", 3000);
+        WaitForLine(user, window.LearningLabel, "");
+
+        // Minimised, then closed, while a key is awaited.
+        const std::function<void()> ends[] = {
+            [&] { user.Ui().Call([&] { ShowWindow(window.Handle(), SW_MINIMIZE); }); },
+            [&] { ClickCloseButton(user, window.Handle()); },
+        };
+        for (const std::function<void()>& end : ends) {
+            SelectRow(user, window, 27);
+            user.ClickOn(window.LearnButton.Handle());
+            WaitForCell(user, window, 27, "(press a key on the remote)");
+            end();
+            user.WaitUntil([&] { return learning(user) == NoButton; }, "the learning to end");
+            user.Ui().Call([&] { rig.lirc.Now += 1000; });
+            rig.Lines(user, "0000000000000017 00 KEY_MUTE testremote\n");
+            EXPECT_EQ(rig.Typed(user), "m");
+            user.Ui().Call([&] { rig.keyboard.Events.clear(); });
+            if (IsWindowVisible(window.Handle())) {
+                EXPECT_EQ(CellOf(user, window, 27), "KEY_VOLUMEUP (standard)");
+                user.Ui().Call([&] { ShowWindow(window.Handle(), SW_RESTORE); });
+                if (!WaitForForeground(window.Handle())) throw ScriptFailure("the Receiver window is not in front");
+            }
+        }
+        WaitHidden(user, window);
+    });
+    EXPECT_FALSE(rig.Engine().LircBindings()[27]);
+}
+
+// An address typed: none is refused in the error box, the window staying;
+// one is connected to at once with OK.
 // The state lines follow the server, the retry's seconds counting down; the
 // last signal shows as it comes.
 TEST(ReceiverWindow, AnAddressTypedIsConnectedToWithOkAndTheStateLinesFollow) {
@@ -273,14 +351,8 @@ TEST(ReceiverWindow, AnAddressTypedIsConnectedToWithOkAndTheStateLinesFollow) {
         WaitForLine(user, window.CardLabel, "Card's receiver: not found");
         WaitForLine(user, window.ServerLabel, "LIRC server: none");
         WaitForLine(user, window.SignalLabel, "Last signal: none yet");
-        // Keys are learned from the server in use only.
-        user.ClickOn(window.LearnButton.Handle());
-        WaitForLine(user, window.LearningLabel, "Keys are learned from a LIRC server: write its address, choose OK.");
         user.ClickOn(window.ServerEdit.Handle());
         user.Type("no such host");
-        user.ClickOn(window.LearnButton.Handle());
-        WaitForLine(user, window.LearningLabel, "Choose OK to connect to the new address first, then learn.");
-        EXPECT_EQ(user.Ui().Get<ButtonIndex>([&] { return rig.Engine().LearningButton(); }), NoButton);
         user.ClickOn(window.BitBtn1.Handle());
         box = ReadAndCloseErrorBox(user);
         EXPECT_TRUE(IsWindowVisible(window.Handle()));
