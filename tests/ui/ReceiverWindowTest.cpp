@@ -5,7 +5,8 @@
 // ending a learning first, and an address typed: refused when it is none,
 // connected to at once when it is one (keys are learned only from the server
 // in use), its state line kept current; Learn offered only while the server
-// is connected, a learning ended with the connection and with the window.
+// is connected, a learning ended with the connection and with the window;
+// names from the server shown as they are.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -102,6 +103,20 @@ void WaitHidden(const User& user, const Form& form) {
 std::string LircSection(const std::string& text) {
     const std::size_t at = text.find("[Lirc]");
     return at == std::string::npos ? std::string() : text.substr(at);
+}
+
+// Whether a label shows its text as it is: no & taken for an access key, and
+// as wide as the text drawn so (not cut, not wrapped).
+bool ShowsAsItIs(const Label& label) {
+    if (!(GetWindowLongA(label.Handle(), GWL_STYLE) & SS_NOPREFIX)) return false;
+    const std::string text = WindowText(label.Handle());
+    HDC dc = GetDC(label.Handle());
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(label.Handle(), WM_GETFONT, 0, 0)));
+    RECT extent{0, 0, 0, 0};
+    DrawTextA(dc, text.c_str(), -1, &extent, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(label.Handle(), dc);
+    return label.Width() == extent.right;
 }
 
 // Counts the shown windows captioned "Receiver" (the counter behind lParam).
@@ -335,6 +350,30 @@ TEST(ReceiverWindow, LearnIsOfferedWhileTheServerIsConnectedAndEndsWithTheWindow
         WaitHidden(user, window);
     });
     EXPECT_FALSE(rig.Engine().LircBindings()[27]);
+}
+
+// Names from the server with & in them show as they are, in the state
+// lines and the grid (the grid draws every character as it is).
+TEST(ReceiverWindow, NamesFromTheServerShowAsTheyAre) {
+    Program rig(PlayerProfile + "[Lirc]\r\nServer=localhost:9000\r\n");
+    TForm1& form = rig.Start();
+    rig.lirc.Events->LircConnected();
+    TReceiverForm& window = rig.Receiver();
+    RunWhileShown([&](User& user) {
+        OpenFromTheMenu(user, form, &window);
+        SelectRow(user, window, 27);
+        user.ClickOn(window.LearnButton.Handle());
+        WaitForCell(user, window, 27, "(press a key on the remote)");
+        rig.Lines(user, "0000000000000017 00 KEY_A&B Tom&&Jerry\n");
+        WaitForCell(user, window, 27, "KEY_A&B of Tom&&Jerry");
+        WaitForLine(user, window.SignalLabel, "Last signal: KEY_A&B of Tom&&Jerry, drives \"Volume +\"");
+        WaitForLine(user, window.LearningLabel, "Learned KEY_A&B of Tom&&Jerry for \"Volume +\". OK keeps it.");
+        EXPECT_TRUE(user.Ui().Get<bool>([&] { return ShowsAsItIs(window.SignalLabel); }));
+        EXPECT_TRUE(user.Ui().Get<bool>([&] { return ShowsAsItIs(window.LearningLabel); }));
+        Screenshot("TReceiverForm-ampersands", {window.Handle()});
+        user.Press(VK_ESCAPE);
+        WaitHidden(user, window);
+    });
 }
 
 // An address typed: none is refused in the error box, the window staying;

@@ -1,7 +1,7 @@
 // The controls as the main window will use them: the spin edit's text and
 // change events, the string grid's selection, edit, key and context menu
 // events, the list box's click event, bitmap button pictures and tooltips,
-// a label's new text.
+// a label's new text, and text of the user's or of a server shown as it is.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 
 #include "UserDriver.h"
 #include "ui/Resources.h"
+#include "ui/widgets/Application.h"
 #include "ui/widgets/BitBtn.h"
 #include "ui/widgets/Edit.h"
 #include "ui/widgets/Form.h"
@@ -106,6 +107,70 @@ Rendering Render(Form& form, BitBtn& button, bool disabled) {
     DeleteDC(dc);
     ReleaseDC(nullptr, screen);
     return rendering;
+}
+
+// The text pixels of an area of a window (those unlike its top left
+// pixel), cut to their bounding box: the shape of the text drawn there,
+// wherever in the area and in whatever colours.
+struct Ink {
+    int width = 0;
+    int height = 0;
+    std::vector<bool> set;
+    friend bool operator==(const Ink&, const Ink&) = default;
+};
+
+Ink InkOf(HDC dc, const RECT& area) {
+    const COLORREF background = GetPixel(dc, area.left, area.top);
+    RECT box{area.right, area.bottom, area.left, area.top};
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            if (GetPixel(dc, x, y) == background) continue;
+            box = RECT{std::min(box.left, static_cast<LONG>(x)), std::min(box.top, static_cast<LONG>(y)),
+                       std::max(box.right, static_cast<LONG>(x + 1)), std::max(box.bottom, static_cast<LONG>(y + 1))};
+        }
+    }
+    Ink ink;
+    if (box.left >= box.right) return ink;
+    ink.width = box.right - box.left;
+    ink.height = box.bottom - box.top;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x) ink.set.push_back(GetPixel(dc, x, y) != background);
+    return ink;
+}
+
+Ink InkOf(HWND window, const RECT& area) {
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    HDC dc = GetDC(window);
+    const Ink ink = InkOf(dc, area);
+    ReleaseDC(window, dc);
+    return ink;
+}
+
+// The shape of text drawn as it is (DT_NOPREFIX) in a font.
+Ink InkAsItIs(HFONT font, const std::string& text) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 400, 60);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    RECT area{0, 0, 400, 60};
+    FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    RECT place{4, 4, 400, 60};
+    DrawTextA(dc, text.c_str(), -1, &place, DT_SINGLELINE | DT_NOPREFIX);
+    const Ink ink = InkOf(dc, area);
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return ink;
+}
+
+HFONT FontOf(const Form& form, HWND window) {
+    auto font = reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0));
+    return font ? font : Application::DefaultFont(form.Dpi());
 }
 
 }  // namespace
@@ -319,6 +384,45 @@ TEST(Label, ANewTextIsDrawnWholeInTheNewSize) {
         return seen;
     };
     EXPECT_EQ(pixels(changed), pixels(made));
+    form.Hide();
+}
+
+// Names of the user's and of a server show as they are: & is no access key
+// (A&B would show as AB, B underlined) in a label, a list box entry and a
+// grid cell alike.
+TEST(Widgets, AnAmpersandShowsAsItIs) {
+    const std::string text = "A&B && C";
+    Form form(FormFrame::Dialog, "Names", 300, 120);
+    Label label;
+    label.Create(form, 8, 8, text);
+    ListBox list;
+    list.Create(form, 8, 30, 120, 60);
+    list.Add(text);
+    StringGrid grid;
+    grid.Create(form, 140, 30, 150, 60, 2, 3, 62, 18);
+    grid.SetCell(1, 2, text);
+    form.Show();
+
+    RECT labelArea{};
+    GetClientRect(label.Handle(), &labelArea);
+    RECT entry{};
+    SendMessageA(list.Handle(), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&entry));
+    RECT cell = grid.CellRect(1, 2);
+    // Inside a focus rectangle or the grid's lines.
+    InflateRect(&entry, -1, -1);
+    InflateRect(&cell, -1, -1);
+    struct Shown {
+        const char* name;
+        HWND window;
+        RECT area;
+    };
+    for (const Shown& shown : {Shown{"label", label.Handle(), labelArea}, Shown{"list box", list.Handle(), entry},
+                               Shown{"grid", grid.Handle(), cell}}) {
+        const Ink drawn = InkOf(shown.window, shown.area);
+        EXPECT_GT(drawn.width, 0) << shown.name;
+        EXPECT_EQ(drawn, InkAsItIs(FontOf(form, shown.window), text)) << shown.name;
+    }
+    EXPECT_EQ(WindowText(label.Handle()), text);
     form.Hide();
 }
 
