@@ -1,16 +1,21 @@
 // The controls as the main window will use them: the spin edit's text and
 // change events, the string grid's selection, edit, key and context menu
 // events, the list box's click event, bitmap button pictures and tooltips,
-// a label's new text, and text of the user's or of a server shown as it is.
+// a label's new text, and text of the user's or of a server shown as it is
+// (the tray icon's tip too).
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "UserDriver.h"
+#include "support/Tray.h"
+#include "support/Waits.h"
 #include "ui/Resources.h"
 #include "ui/widgets/Application.h"
 #include "ui/widgets/BitBtn.h"
@@ -20,6 +25,7 @@
 #include "ui/widgets/ListBox.h"
 #include "ui/widgets/SpinEdit.h"
 #include "ui/widgets/StringGrid.h"
+#include "ui/widgets/TrayIcon.h"
 
 using namespace telvo::widgets;
 
@@ -117,6 +123,9 @@ struct Ink {
     int height = 0;
     std::vector<bool> set;
     friend bool operator==(const Ink&, const Ink&) = default;
+    friend void PrintTo(const Ink& ink, std::ostream* out) {
+        *out << ink.width << " x " << ink.height << " pixels of text";
+    }
 };
 
 Ink InkOf(HDC dc, const RECT& area) {
@@ -426,6 +435,46 @@ TEST(Widgets, AnAmpersandShowsAsItIs) {
     form.Hide();
 }
 
+// The tray icon's tip shows as it is too, though the taskbar's tooltip
+// takes & for an access key.
+TEST(TrayIcon, ItsTipShowsAsItIs) {
+    ASSERT_TRUE(WaitFor([] { return !TrayIconShown(); }, 5000)) << "an icon is already in the tray";
+    const std::string text = "A&B && C";
+    TrayIcon icon(IDI_PROGRAM, text);
+    NONCLIENTMETRICSA metrics{};
+    metrics.cbSize = sizeof metrics;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+    HFONT font = CreateFontIndirectA(&metrics.lfStatusFont);
+    Ink drawn;
+    RunWhileShown([&](User& user) {
+        const POINT point = TrayIconPoint();
+        user.MoveTo(point.x - 3, point.y);
+        user.MoveTo(point.x, point.y);
+        HWND tooltip = nullptr;
+        DWORD taskbar = 0;
+        GetWindowThreadProcessId(FindWindowA("Shell_TrayWnd", nullptr), &taskbar);
+        user.WaitUntil(
+            [&] { return (tooltip = User::FindVisibleWindow("tooltips_class32", nullptr, taskbar)) != nullptr; },
+            "the tip");
+        // Inside its border, once drawn.
+        user.WaitUntil(
+            [&] {
+                RECT area{};
+                GetWindowRect(tooltip, &area);
+                InflateRect(&area, -2, -2);
+                HDC screen = GetDC(nullptr);
+                drawn = InkOf(screen, area);
+                ReleaseDC(nullptr, screen);
+                return drawn.width > 0;
+            },
+            "the tip's text");
+        user.MoveTo(200, 200);
+    });
+    // The taskbar's tooltip draws in the status font.
+    EXPECT_EQ(drawn, InkAsItIs(font, text));
+    DeleteObject(font);
+}
+
 TEST(BitBtn, PictureIsTransparentAndGreyedWhenDisabled) {
     Panel panel;
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
@@ -478,4 +527,6 @@ TEST(BitBtn, HintShowsAsATooltip) {
         Close(user, panel);
     });
     EXPECT_EQ(tip, "Add profile");
+    // A hint shows as it is too: no & taken for an access key, no end at a tab.
+    EXPECT_TRUE(GetWindowLongA(panel.TooltipWindow(), GWL_STYLE) & TTS_NOPREFIX);
 }
