@@ -5,7 +5,9 @@
 // only shows the engine and forwards: the engine keeps the copy of the
 // bindings that the window edits (RemoteEngine::BeginLircSetup); OK puts it
 // and the address in force at once, Cancel, Escape and the Close button
-// leave everything as it was.
+// leave everything as it was. Learn is offered while the engine can learn
+// (RemoteEngine::CanLearn), the line under it saying why not otherwise; a
+// learning ends when the window is closed, hidden or minimised.
 #pragma once
 
 #include <optional>
