@@ -48,7 +48,7 @@ std::string LearnUnavailableText(remote::LircLinkState state) {
     case remote::LircLinkState::NoServer:
         return "Keys are learned from a LIRC server: write its address, choose OK.";
     case remote::LircLinkState::InvalidAddress:
-        return "Keys are learned from a LIRC server: correct its address, choose OK.";
+        return "Learn needs the LIRC server: correct its address, choose OK.";
     case remote::LircLinkState::Connecting:
     case remote::LircLinkState::Waiting:
         return "Learn waits until the LIRC server is connected.";

@@ -119,6 +119,14 @@ bool ShowsAsItIs(const Label& label) {
     return label.Width() == extent.right;
 }
 
+// Whether a label lies inside its window's client area, its margin kept.
+bool InsideTheWindow(const Label& label, const Form& form) {
+    RECT place{};
+    GetWindowRect(label.Handle(), &place);
+    MapWindowPoints(nullptr, form.Handle(), reinterpret_cast<POINT*>(&place), 2);
+    return place.right <= form.ClientWidth() - form.Scaled(8);
+}
+
 // Counts the shown windows captioned "Receiver" (the counter behind lParam).
 BOOL CALLBACK CountShownReceiverWindow(HWND window, LPARAM count) {
     if (IsWindowVisible(window) && WindowText(window) == "Receiver") ++*reinterpret_cast<int*>(count);
@@ -289,8 +297,9 @@ TEST(ReceiverWindow, LearnIsOfferedWhileTheServerIsConnectedAndEndsWithTheWindow
     };
     RunWhileShown([&](User& user) {
         OpenFromTheMenu(user, form, &window);
-        WaitForLine(user, window.LearningLabel, "Keys are learned from a LIRC server: correct its address, choose OK.");
+        WaitForLine(user, window.LearningLabel, "Learn needs the LIRC server: correct its address, choose OK.");
         EXPECT_FALSE(learnOffered());
+        EXPECT_TRUE(user.Ui().Get<bool>([&] { return InsideTheWindow(window.LearningLabel, window); }));
         SelectRow(user, window, 27);
         user.ClickOn(window.LearnButton.Handle());
         user.Press('L', false, false, true);
@@ -390,6 +399,8 @@ TEST(ReceiverWindow, AnAddressTypedIsConnectedToWithOkAndTheStateLinesFollow) {
         WaitForLine(user, window.CardLabel, "Card's receiver: not found");
         WaitForLine(user, window.ServerLabel, "LIRC server: none");
         WaitForLine(user, window.SignalLabel, "Last signal: none yet");
+        WaitForLine(user, window.LearningLabel, "Keys are learned from a LIRC server: write its address, choose OK.");
+        EXPECT_TRUE(user.Ui().Get<bool>([&] { return InsideTheWindow(window.LearningLabel, window); }));
         user.ClickOn(window.ServerEdit.Handle());
         user.Type("no such host");
         user.ClickOn(window.BitBtn1.Handle());
