@@ -43,6 +43,12 @@ struct Program : ProgramRig {
         desktop.Caption = "Player";
     }
     TReceiverForm& Receiver() { return program->ReceiverForm(); }
+    // Started, its server connected.
+    TForm1& StartConnected() {
+        TForm1& form = Start();
+        lirc.Events->LircConnected();
+        return form;
+    }
     // Lines from the server, 110 ms after the ones before.
     void Lines(const User& user, const std::string& lines) {
         user.Ui().Call([&] {
@@ -90,6 +96,13 @@ std::string CellOf(const User& user, TReceiverForm& window, int row) {
 
 void WaitForCell(const User& user, TReceiverForm& window, int row, const std::string& text) {
     user.WaitUntil([&] { return CellOf(user, window, row) == text; }, "row " + std::to_string(row) + ": " + text);
+}
+
+// Learn for a button's row: its cell asks for the key.
+void StartLearning(const User& user, TReceiverForm& window, int row) {
+    SelectRow(user, window, row);
+    user.ClickOn(window.LearnButton.Handle());
+    WaitForCell(user, window, row, "(press a key on the remote)");
 }
 
 void WaitForLine(const User& user, const Label& label, const std::string& text, int milliseconds = 5000) {
@@ -175,14 +188,11 @@ TEST(ReceiverWindow, TheTrayMenusItemOpensOneWindowAndBringsItToTheFront) {
 // whole hold types nothing, in force only with OK (Enter), then typing.
 TEST(ReceiverWindow, ALearnedKeyIsInForceWithOkAndItsHoldTypesNothing) {
     Program rig(PlayerProfile + "[Lirc]\r\nServer=localhost:9000\r\n");
-    TForm1& form = rig.Start();
-    rig.lirc.Events->LircConnected();
+    TForm1& form = rig.StartConnected();
     TReceiverForm& window = rig.Receiver();
     RunWhileShown([&](User& user) {
         OpenFromTheMenu(user, form, &window);
-        SelectRow(user, window, 27);
-        user.ClickOn(window.LearnButton.Handle());
-        WaitForCell(user, window, 27, "(press a key on the remote)");
+        StartLearning(user, window, 27);
         WaitForLine(user, window.LearningLabel, "Press the key for \"Volume +\" on the remote. Escape cancels.");
 
         // KEY_MUTE would type "m" ("Mute", its standard name): its hold of
@@ -219,8 +229,7 @@ TEST(ReceiverWindow, ALearnedKeyIsInForceWithOkAndItsHoldTypesNothing) {
 TEST(ReceiverWindow, CancelEscapeAndCloseLeaveEverythingAsItWas) {
     const std::string settings = PlayerProfile + "[Lirc]\r\nServer=localhost:9000\r\n27=KEY_MUTE testremote\r\n\r\n";
     Program rig(settings);
-    TForm1& form = rig.Start();
-    rig.lirc.Events->LircConnected();
+    TForm1& form = rig.StartConnected();
     rig.Engine().Save();
     const std::string saved = rig.files.Files[SettingsPath(Folder)];
     TReceiverForm& window = rig.Receiver();
@@ -242,9 +251,7 @@ TEST(ReceiverWindow, CancelEscapeAndCloseLeaveEverythingAsItWas) {
         EXPECT_EQ(CellOf(user, window, 23), "");  // its standard name is taken
         user.ClickOn(window.AnyRemote.Handle());
         WaitForCell(user, window, 27, "KEY_MUTE of testremote");
-        SelectRow(user, window, 29);
-        user.ClickOn(window.LearnButton.Handle());
-        WaitForCell(user, window, 29, "(press a key on the remote)");
+        StartLearning(user, window, 29);
         rig.Lines(user, "0000000000000017 00 KEY_MUTE testremote\n");
         WaitForCell(user, window, 29, "KEY_MUTE of testremote");
         WaitForCell(user, window, 27, "KEY_VOLUMEUP (standard)");
@@ -264,9 +271,7 @@ TEST(ReceiverWindow, CancelEscapeAndCloseLeaveEverythingAsItWas) {
         // Escape while a key is awaited ends the learning, and the window
         // stays; the key then presses as before. Escape again closes it.
         OpenFromTheMenu(user, form, &window);
-        SelectRow(user, window, 29);
-        user.ClickOn(window.LearnButton.Handle());
-        WaitForCell(user, window, 29, "(press a key on the remote)");
+        StartLearning(user, window, 29);
         user.Press(VK_ESCAPE);
         WaitForCell(user, window, 29, "KEY_CHANNELUP (standard)");
         EXPECT_TRUE(IsWindowVisible(window.Handle()));
@@ -320,9 +325,7 @@ TEST(ReceiverWindow, LearnIsOfferedWhileTheServerIsConnectedAndEndsWithTheWindow
         WaitForLine(user, window.LearningLabel, "");
 
         // The connection lost while a key is awaited.
-        SelectRow(user, window, 27);
-        user.ClickOn(window.LearnButton.Handle());
-        WaitForCell(user, window, 27, "(press a key on the remote)");
+        StartLearning(user, window, 27);
         user.Ui().Call([&] { rig.lirc.Events->LircFailed(); });
         WaitForLine(user, window.LearningLabel, "The connection to the LIRC server was lost: learning ended.");
         WaitForCell(user, window, 27, "KEY_VOLUMEUP (standard)");
@@ -341,9 +344,7 @@ TEST(ReceiverWindow, LearnIsOfferedWhileTheServerIsConnectedAndEndsWithTheWindow
             [&] { ClickCloseButton(user, window.Handle()); },
         };
         for (const std::function<void()>& end : ends) {
-            SelectRow(user, window, 27);
-            user.ClickOn(window.LearnButton.Handle());
-            WaitForCell(user, window, 27, "(press a key on the remote)");
+            StartLearning(user, window, 27);
             end();
             user.WaitUntil([&] { return learning(user) == NoButton; }, "the learning to end");
             user.Ui().Call([&] { rig.lirc.Now += 1000; });
@@ -365,14 +366,11 @@ TEST(ReceiverWindow, LearnIsOfferedWhileTheServerIsConnectedAndEndsWithTheWindow
 // lines and the grid (the grid draws every character as it is).
 TEST(ReceiverWindow, NamesFromTheServerShowAsTheyAre) {
     Program rig(PlayerProfile + "[Lirc]\r\nServer=localhost:9000\r\n");
-    TForm1& form = rig.Start();
-    rig.lirc.Events->LircConnected();
+    TForm1& form = rig.StartConnected();
     TReceiverForm& window = rig.Receiver();
     RunWhileShown([&](User& user) {
         OpenFromTheMenu(user, form, &window);
-        SelectRow(user, window, 27);
-        user.ClickOn(window.LearnButton.Handle());
-        WaitForCell(user, window, 27, "(press a key on the remote)");
+        StartLearning(user, window, 27);
         rig.Lines(user, "0000000000000017 00 KEY_A&B Tom&&Jerry\n");
         WaitForCell(user, window, 27, "KEY_A&B of Tom&&Jerry");
         WaitForLine(user, window.SignalLabel, "Last signal: KEY_A&B of Tom&&Jerry, drives \"Volume +\"");
