@@ -338,9 +338,10 @@ TEST(ReceiverWindow, LearnIsOfferedWhileTheServerIsConnectedAndEndsWithTheWindow
         user.WaitUntil(learnOffered, "Learn offered again", 3000);
         WaitForLine(user, window.LearningLabel, "");
 
-        // Minimised, then closed, while a key is awaited.
+        // Minimised, hidden and closed while a key is awaited.
         const std::function<void()> ends[] = {
             [&] { user.Ui().Call([&] { ShowWindow(window.Handle(), SW_MINIMIZE); }); },
+            [&] { user.Ui().Call([&] { ShowWindow(window.Handle(), SW_HIDE); }); },
             [&] { ClickCloseButton(user, window.Handle()); },
         };
         for (const std::function<void()>& end : ends) {
@@ -355,8 +356,11 @@ TEST(ReceiverWindow, LearnIsOfferedWhileTheServerIsConnectedAndEndsWithTheWindow
                 EXPECT_EQ(CellOf(user, window, 27), "KEY_VOLUMEUP (standard)");
                 user.Ui().Call([&] { ShowWindow(window.Handle(), SW_RESTORE); });
                 if (!WaitForForeground(window.Handle())) throw ScriptFailure("the Receiver window is not in front");
+            } else {
+                OpenFromTheMenu(user, form, &window);
             }
         }
+        user.Press(VK_ESCAPE);
         WaitHidden(user, window);
     });
     EXPECT_FALSE(rig.Engine().LircBindings()[27]);
