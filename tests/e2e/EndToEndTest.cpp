@@ -505,6 +505,61 @@ TEST_F(EndToEnd, ASecondStartThatGetsNoAnswerSaysSoAndEnds) {
     }
 }
 
+// A second start while the program ends, its settings saved: the end held
+// (by the receiver double) while the main window is still there and then
+// while it is gone and the process still runs. The second start waits for
+// the first to end and then is the program, with the settings the first
+// saved; no error box, and no moment without a program to show.
+TEST_F(EndToEnd, ASecondStartWhileTheProgramEndsWaitsAndBecomesTheProgram) {
+    const std::pair<const char*, const char*> holds[] = {
+        {"window-there", "TelvoForm hidden 5000"},
+        {"window-gone", "TelvoForm destroyed 5000"},
+    };
+    for (const auto& [name, hold] : holds) {
+        SCOPED_TRACE(name);
+        RemoteInstance remote(std::string("second-start-while-ending-") + name);
+        remote.WriteSettings(FileText(HandWrittenAsSaved()));
+        remote.HoldEnd(hold);
+        remote.Start();
+        HWND main = ShowFromTray(remote);
+        user.ClickOn(FindWindowExA(main, nullptr, "Button", "Add"));
+        HWND nameDialog = WaitForDialog(remote, "Program name");
+        user.Type("Notes");
+        user.Press(VK_RETURN);
+        ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(nameDialog); }, 5000));
+        Stored expected = HandWrittenAsSaved();
+        expected.profiles.push_back({"Notes", {}});
+
+        const POINT close = CloseButtonPoint(main);
+        user.Click(close.x, close.y);
+        ASSERT_TRUE(WaitFor([&] { return Occurrences(remote.ReceiverLog(), "\nhold ") == 1; }, 10000))
+            << "the end was not held";
+        EXPECT_EQ(remote.Settings(), FileText(expected)) << "not saved before the end";
+        const SecondStart second(remote);
+        ASSERT_TRUE(remote.WaitForExit(30000)) << "the first program did not end";
+
+        // The second start runs on as the program: it bound the receiver,
+        // polls it, and shows its main window when a later start asks.
+        EXPECT_FALSE(second.ExitCode(0).has_value()) << "the second start ended";
+        HWND next = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (next = MainWindowOf(second.ProcessId())) != nullptr; }, 30000))
+            << "the second start has no main window";
+        EXPECT_TRUE(remote.WaitForMorePolls(3)) << "the second start does not poll";
+        EXPECT_EQ(Occurrences(remote.ReceiverLog(), "AVER_SetRemoteFlag 0"), 2);
+        EXPECT_EQ(remote.ProgramsRunning(), 1);
+        EXPECT_EQ(User::FindVisibleWindow("#32770", nullptr, second.ProcessId()), nullptr) << "an error box";
+        DWORD_PTR answer = 0;
+        ASSERT_TRUE(SendMessageTimeoutA(next, ShowMainWindowMessage(), 0, 0, SMTO_NORMAL, 10000, &answer));
+        EXPECT_EQ(answer, static_cast<DWORD_PTR>(ShownMainWindowAnswer));
+        // It read remote.ini as the first program left it.
+        HWND list = FindWindowExA(next, nullptr, "ListBox", nullptr);
+        EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 3);
+        PostMessageA(next, WM_CLOSE, 0, 0);
+        EXPECT_EQ(second.ExitCode(10000), 0u) << "the second program did not end";
+        EXPECT_EQ(remote.Settings(), FileText(expected));
+    }
+}
+
 TEST_F(EndToEnd, WithoutTheReceiverLibraryTheCaptionSaysSoAndTheRestWorks) {
     RemoteInstance remote("no-receiver", Receiver::None);
     remote.Start();
