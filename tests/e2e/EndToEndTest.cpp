@@ -534,6 +534,8 @@ TEST_F(EndToEnd, ASecondStartWhileTheProgramEndsWaitsAndBecomesTheProgram) {
         user.Click(close.x, close.y);
         ASSERT_TRUE(WaitFor([&] { return Occurrences(remote.ReceiverLog(), "\nhold ") == 1; }, 10000))
             << "the end was not held";
+        // The next program's end is not held.
+        DeleteFileA((remote.Folder() + "avertv32.hold").c_str());
         EXPECT_EQ(remote.Settings(), FileText(expected)) << "not saved before the end";
         const SecondStart second(remote);
         ASSERT_TRUE(remote.WaitForExit(30000)) << "the first program did not end";
@@ -541,13 +543,19 @@ TEST_F(EndToEnd, ASecondStartWhileTheProgramEndsWaitsAndBecomesTheProgram) {
         // The second start runs on as the program: it bound the receiver,
         // polls it, and shows its main window when a later start asks.
         EXPECT_FALSE(second.ExitCode(0).has_value()) << "the second start ended";
-        HWND next = nullptr;
-        ASSERT_TRUE(WaitFor([&] { return (next = MainWindowOf(second.ProcessId())) != nullptr; }, 30000))
-            << "the second start has no main window";
+        HWND next = nullptr, box = nullptr;
+        WaitFor(
+            [&] {
+                next = MainWindowOf(second.ProcessId());
+                box = User::FindVisibleWindow("#32770", nullptr, second.ProcessId());
+                return next || box;
+            },
+            30000);
+        EXPECT_EQ(box, nullptr) << "an error box";
+        ASSERT_NE(next, nullptr) << "the second start has no main window";
         EXPECT_TRUE(remote.WaitForMorePolls(3)) << "the second start does not poll";
         EXPECT_EQ(Occurrences(remote.ReceiverLog(), "AVER_SetRemoteFlag 0"), 2);
         EXPECT_EQ(remote.ProgramsRunning(), 1);
-        EXPECT_EQ(User::FindVisibleWindow("#32770", nullptr, second.ProcessId()), nullptr) << "an error box";
         DWORD_PTR answer = 0;
         ASSERT_TRUE(SendMessageTimeoutA(next, ShowMainWindowMessage(), 0, 0, SMTO_NORMAL, 10000, &answer));
         EXPECT_EQ(answer, static_cast<DWORD_PTR>(ShownMainWindowAnswer));
