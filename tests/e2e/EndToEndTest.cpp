@@ -402,6 +402,9 @@ TEST_F(EndToEnd, AFailedSaveShowsTheErrorBoxAndTheProgramGoesOn) {
     EXPECT_TRUE(remote.WaitForMorePolls(3));
     EXPECT_TRUE(remote.Running());
     EXPECT_TRUE(IsWindowVisible(main));
+    // It is still the program: a second start shows it and ends.
+    const SecondStart second(remote);
+    EXPECT_EQ(second.ExitCode(10000), 0u) << "the second start did not end, or failed";
     CloseHandle(held);
     EXPECT_EQ(remote.Settings(), original);
     EXPECT_EQ(GetFileAttributesA((remote.SettingsPath() + ".tmp").c_str()), INVALID_FILE_ATTRIBUTES);

@@ -1,6 +1,7 @@
 // One program per session, as a later start sees the block of the start that
 // holds it: a holder that gave it up or ended leaves it to one later start,
-// and one that gave it up but does not end is waited for only so long.
+// one whose window answers that it ends is waited for, and one that gave it
+// up but does not end is waited for only so long.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -39,6 +40,7 @@ public:
     Block& operator=(const Block&) = delete;
 
     LONG Slot(int slot) const { return slots_[slot]; }
+    void Set(int slot, LONG value) { slots_[slot] = value; }
 
 private:
     HANDLE mapping_ = nullptr;
@@ -107,6 +109,53 @@ TEST(SingleInstance, AHolderThatGaveTheBlockUpButRunsOnIsWaitedForOnlySoLong) {
     EXPECT_EQ(later.ShowFirst(ShortWait, ShortWait, ShortWait), LaterStart::NoAnswer);
     EXPECT_GE(GetTickCount() - start, ShortWait) << "not waited for";
     EXPECT_FALSE(later.First());
+}
+
+// The holder's window is asked just before the holder gives the block up;
+// it answers that the program ends, once it has given it up (and here its
+// process has ended at once). The later start waits and takes the block.
+Block* AskedBlock = nullptr;
+DWORD AskedEndedProcess = 0;
+int Asked = 0;
+
+LRESULT CALLBACK AnswerAsAnEndingProgram(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != ShowMainWindowMessage()) return DefWindowProcA(window, message, wParam, lParam);
+    ++Asked;
+    AskedBlock->Set(1, static_cast<LONG>(AskedEndedProcess));
+    AskedBlock->Set(2, static_cast<LONG>(AskedEndedProcess));
+    AskedBlock->Set(0, 0);
+    return EndingMainWindowAnswer;
+}
+
+TEST(SingleInstance, AWindowThatAnswersThatItsProgramEndsIsWaitedFor) {
+    const EndedProcess ended;
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = AnswerAsAnEndingProgram;
+    windowClass.lpszClassName = "TelvoTestEndingProgram";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, windowClass.lpszClassName, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    Block block(static_cast<LONG>(reinterpret_cast<LONG_PTR>(window)), GetCurrentProcessId(), 0);
+    AskedBlock = &block;
+    AskedEndedProcess = ended.Id();
+    SingleInstance later(BlockName);
+    LaterStart outcome = LaterStart::Shown;
+    HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread start([&] {
+        outcome = later.ShowFirst(ShortWait, 10000, ShortWait);
+        SetEvent(done);
+    });
+    // The window's thread takes messages until the start has its outcome.
+    while (MsgWaitForMultipleObjects(1, &done, FALSE, 10000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    }
+    start.join();
+    CloseHandle(done);
+    DestroyWindow(window);
+    EXPECT_EQ(Asked, 1);
+    EXPECT_EQ(outcome, LaterStart::NowTheFirst);
 }
 
 TEST(SingleInstance, OfTwoLaterStartsOnlyOneTakesTheBlock) {
