@@ -551,7 +551,7 @@ TEST_F(EndToEnd, ASecondStartWhileTheProgramEndsWaitsAndBecomesTheProgram) {
             [&] {
                 next = MainWindowOf(second.ProcessId());
                 box = User::FindVisibleWindow("#32770", nullptr, second.ProcessId());
-                return next || box;
+                return next || box || second.ExitCode(0);
             },
             30000);
         EXPECT_EQ(box, nullptr) << "an error box";
