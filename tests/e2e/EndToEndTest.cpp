@@ -245,6 +245,15 @@ protected:
         return dialog;
     }
 
+    // A profile added through the main window's Add button and the name dialog.
+    void AddProfileInMainWindow(const RemoteInstance& remote, HWND main, const char* name) {
+        user.ClickOn(FindWindowExA(main, nullptr, "Button", "Add"));
+        HWND nameDialog = WaitForDialog(remote, "Program name");
+        user.Type(name);
+        user.Press(VK_RETURN);
+        EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(nameDialog); }, 5000)) << "the name dialog stayed";
+    }
+
     UiThread ui;
     User user{ui};
 };
@@ -377,11 +386,7 @@ TEST_F(EndToEnd, AFailedSaveShowsTheErrorBoxAndTheProgramGoesOn) {
     remote.WriteSettings(original);
     remote.Start();
     HWND main = ShowFromTray(remote);
-    user.ClickOn(FindWindowExA(main, nullptr, "Button", "Add"));
-    HWND nameDialog = WaitForDialog(remote, "Program name");
-    user.Type("Notes");
-    user.Press(VK_RETURN);
-    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(nameDialog); }, 5000));
+    AddProfileInMainWindow(remote, main, "Notes");
 
     // Another process holds remote.ini open without sharing it.
     HANDLE held = CreateFileA(remote.SettingsPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
@@ -525,11 +530,7 @@ TEST_F(EndToEnd, ASecondStartWhileTheProgramEndsWaitsAndBecomesTheProgram) {
         remote.HoldEnd(hold);
         remote.Start();
         HWND main = ShowFromTray(remote);
-        user.ClickOn(FindWindowExA(main, nullptr, "Button", "Add"));
-        HWND nameDialog = WaitForDialog(remote, "Program name");
-        user.Type("Notes");
-        user.Press(VK_RETURN);
-        ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(nameDialog); }, 5000));
+        AddProfileInMainWindow(remote, main, "Notes");
         Stored expected = HandWrittenAsSaved();
         expected.profiles.push_back({"Notes", {}});
 
@@ -579,11 +580,7 @@ TEST_F(EndToEnd, WithoutTheReceiverLibraryTheCaptionSaysSoAndTheRestWorks) {
     EXPECT_EQ(WindowText(main), "Telvo Remote: connect failed!");
     Screenshot("e2e-main-window-empty");
 
-    user.ClickOn(FindWindowExA(main, nullptr, "Button", "Add"));
-    HWND nameDialog = WaitForDialog(remote, "Program name");
-    user.Type("Solo");
-    user.Press(VK_RETURN);
-    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(nameDialog); }, 5000));
+    AddProfileInMainWindow(remote, main, "Solo");
     UnloadFromTray(remote);
     ASSERT_TRUE(remote.WaitForExit(5000));
     Stored expected;
