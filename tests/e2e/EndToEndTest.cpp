@@ -542,7 +542,16 @@ TEST_F(EndToEnd, ASecondStartWhileTheProgramEndsWaitsAndBecomesTheProgram) {
         DeleteFileA((remote.Folder() + "avertv32.hold").c_str());
         EXPECT_EQ(remote.Settings(), FileText(expected)) << "not saved before the end";
         const SecondStart second(remote);
-        ASSERT_TRUE(remote.WaitForExit(30000)) << "the first program did not end";
+        // It waits: no second program while the first one runs.
+        bool overlapped = false;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                overlapped = overlapped || MainWindowOf(second.ProcessId()) != nullptr;
+                return !remote.Running();
+            },
+            30000))
+            << "the first program did not end";
+        EXPECT_FALSE(overlapped) << "the second program started while the first one ran";
 
         // The second start runs on as the program: it bound the receiver,
         // polls it, and shows its main window when a later start asks.
