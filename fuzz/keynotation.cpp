@@ -71,10 +71,10 @@ private:
     bool capsLock_;
 };
 
-std::string_view TokenName(std::uint8_t keyCode) {
-    for (const KeyToken& token : KeyTokens)
-        if (token.KeyCode == keyCode) return token.Name;
-    std::abort();
+std::string_view TokenOf(KeyCode keyCode) {
+    const std::string_view name = TokenName(keyCode);
+    if (name.empty()) std::abort();
+    return name;
 }
 
 // One press of a key that is not a modifier, with the modifiers down then.
@@ -309,7 +309,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string written;
     for (const KeyStep step : expanded) {
         if (step.Kind == KeyStepKind::Key)
-            written += TokenName(step.Value);
+            written += TokenOf(step.Value);
         else
             written += static_cast<char>(step.Value);
     }

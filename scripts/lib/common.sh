@@ -10,7 +10,7 @@ BUILD="$ROOT/build"
 REQUIRED_PACKAGES=(cmake make g++ googletest libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
     wine wine64 wine32:i386 qemu-user-static xvfb xdotool fonts-wine imagemagick x11-xkb-utils x11-utils
-    zip unzip lirc)
+    zip unzip lirc python3)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -17,25 +17,39 @@ namespace telvo::keys {
 // That is decided in one pass from left to right. A gap depends on its right
 // neighbour only when the neighbour's row is strictly higher in the table, so
 // the gaps still waiting for their right neighbour have strictly falling rows
-// and are never more than 32: no memory beyond the result, linear time.
+// and are never more than there are tokens: no memory beyond the result,
+// linear time.
 
 namespace {
 
 constexpr std::uint8_t NoRow = 0xFF;
-constexpr std::size_t LongestTokenName = 6;  // "CTRLDN", "CTRLUP"
+constexpr std::size_t LongestTokenName = 10;  // "WEBREFRESH"
+constexpr std::uint64_t NotAName = 0;
 
-// A token name of up to six characters packed into one number, with its
-// length, so that a name is found with one hash and a compare or two.
+// Token names are capital letters and digits: 1 to 36 in six bits each.
+constexpr std::uint64_t NameCharacterValue(char character) {
+    if (character >= 'A' && character <= 'Z') return static_cast<std::uint64_t>(character - 'A' + 1);
+    if (character >= '0' && character <= '9') return static_cast<std::uint64_t>(character - '0' + 27);
+    return 0;
+}
+
+// A name of up to ten such characters packed into one number (60 bits, no
+// character 0, so the length is implied), so that a name is found with one
+// hash and a compare or two; NotAName for anything that cannot be a token.
 constexpr std::uint64_t PackName(std::string_view name) {
-    std::uint64_t packed = name.size();
-    for (const char character : name) packed = packed << 8 | static_cast<std::uint8_t>(character);
+    std::uint64_t packed = 0;
+    for (const char character : name) {
+        const std::uint64_t value = NameCharacterValue(character);
+        if (value == 0) return NotAName;
+        packed = packed << 6 | value;
+    }
     return packed;
 }
 
-constexpr std::size_t NameSlots = 128;
+constexpr std::size_t NameSlots = 256;
 
 constexpr std::size_t NameSlot(std::uint64_t packed) {
-    return static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15ull) >> 57);
+    return static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15ull) >> 56);
 }
 
 struct NameTable {
@@ -63,6 +77,7 @@ constexpr NameTable TokenNames = MakeNameTable();
 std::uint8_t TokenRow(std::string_view name) {
     if (name.size() < 2 || name.size() > LongestTokenName) return NoRow;
     const std::uint64_t packed = PackName(name);
+    if (packed == NotAName) return NoRow;
     for (std::size_t slot = NameSlot(packed); TokenNames.Row[slot] != NoRow; slot = (slot + 1) % NameSlots)
         if (TokenNames.Packed[slot] == packed) return TokenNames.Row[slot];
     return NoRow;
@@ -133,7 +148,7 @@ private:
             const Gap& gap = waiting_[index];
             if (!gap.Granted) continue;
             out_ = CopyText(text_.substr(emitted_, gap.Open - emitted_), out_);
-            *out_++ = KeyCodeStep(KeyTokens[gap.Row].KeyCode);
+            *out_++ = KeyCodeStep(KeyTokens[gap.Row].Code);
             emitted_ = gap.Close + 1;
         }
         waitingCount_ = 0;
@@ -149,6 +164,12 @@ private:
 };
 
 }  // namespace
+
+std::string_view TokenName(KeyCode keyCode) {
+    for (const KeyToken& token : KeyTokens)
+        if (token.Code == keyCode) return token.Name;
+    return {};
+}
 
 ExpandedSequence ExpandKeyTokens(std::string_view keySequence) {
     if (keySequence.empty()) return {};

@@ -54,12 +54,6 @@ std::uint8_t PressCode(std::uint8_t modifier) {
     return static_cast<std::uint8_t>(KeyCodeShiftDown + 2 * (modifier - ShiftKey));
 }
 
-std::string_view TokenName(std::uint8_t keyCode) {
-    for (const KeyToken& token : KeyTokens)
-        if (token.KeyCode == keyCode) return token.Name;
-    return {};
-}
-
 bool Printable(std::string_view ansi) {
     if (ansi.empty()) return false;
     const auto first = static_cast<unsigned char>(ansi.front());

@@ -46,8 +46,10 @@ void TypeKey(KeyboardPort& keyboard, std::uint8_t virtualKey, bool withShift) {
 }
 
 // A key step, by the value of its internal key code.
-void SendKeyCode(KeyboardPort& keyboard, std::uint8_t keyCode, CallState& state) {
-    if (keyCode >= KeyCodeShiftDown) {
+void SendKeyCode(KeyboardPort& keyboard, KeyCode keyCode, CallState& state) {
+    if (keyCode >= KeyCodeWindowsDown) {
+        // Typed by the keys added later (to come).
+    } else if (keyCode >= KeyCodeShiftDown) {
         const int modifierStep = keyCode - KeyCodeShiftDown;
         const int modifier = modifierStep / 2;
         const std::uint8_t virtualKey = ModifierKeys[modifier];
@@ -64,10 +66,10 @@ void SendKeyCode(KeyboardPort& keyboard, std::uint8_t keyCode, CallState& state)
     } else if (keyCode >= KeyCodeF1) {
         TypeKey(keyboard, static_cast<std::uint8_t>(keyCode - 116), false);
     } else if (keyCode < 32) {
-        TypeKey(keyboard, keyCode, false);
+        TypeKey(keyboard, static_cast<std::uint8_t>(keyCode), false);
     } else {
         // No token makes these values; a character as the layout types it.
-        const std::uint16_t key = keyboard.KeyForCharacter(keyCode);
+        const std::uint16_t key = keyboard.KeyForCharacter(static_cast<std::uint8_t>(keyCode));
         TypeKey(keyboard, static_cast<std::uint8_t>(key & 0xFF), !state.ModifierHeld && (key >> 8) != 0);
     }
 }
@@ -154,7 +156,7 @@ void SendCharacter(KeyboardPort& keyboard, std::uint8_t character, CallState& st
 
 // Double-byte code pages: lead bytes lie at 0x81 and above in all of them.
 bool IsLeadByte(KeyboardPort& keyboard, KeyStep step) {
-    return step.Kind == KeyStepKind::Text && step.Value >= 0x80 && keyboard.IsLeadByte(step.Value);
+    return step.Kind == KeyStepKind::Text && step.Value >= 0x80 && keyboard.IsLeadByte(static_cast<std::uint8_t>(step.Value));
 }
 
 }  // namespace
@@ -174,11 +176,12 @@ void SendKeySequence(KeyboardPort& keyboard, ExpandedSequence sequence) {
             // before a key, or with a byte that forms no character with it)
             // types nothing.
             const bool paired = at + 1 < count && sequence[at + 1].Kind == KeyStepKind::Text &&
-                                keyboard.SendCharacterEvent(step.Value, sequence[at + 1].Value);
+                                keyboard.SendCharacterEvent(static_cast<std::uint8_t>(step.Value),
+                                                            static_cast<std::uint8_t>(sequence[at + 1].Value));
             if (!paired) continue;
             ++at;
         } else {
-            SendCharacter(keyboard, step.Value, state);
+            SendCharacter(keyboard, static_cast<std::uint8_t>(step.Value), state);
         }
         keyboard.DispatchWaitingMessages();
     }

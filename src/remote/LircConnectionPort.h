@@ -23,7 +23,8 @@ public:
     // no connection afterwards.
     virtual void LircFailed() = 0;
     // Bytes the server sent, in order; each call a bounded chunk (a few
-    // dozen lines' worth at most), so a flood never starves the window.
+    // dozen lines' worth at most). During a flood the port leaves the
+    // thread's timers, paints and input their turn between chunks.
     virtual void LircReceived(std::string_view bytes) = 0;
     // The wake-up asked for with WakeAfter.
     virtual void LircWake() = 0;

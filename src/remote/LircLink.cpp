@@ -32,13 +32,15 @@ void LircLink::Open() {
 void LircLink::Connected() {
     if (state_ != LircLinkState::Connecting) return;
     state_ = LircLinkState::Connected;
-    nextDelayMs_ = FirstRetryMs;
+    connectedAtMs_ = port_.NowMs();
 }
 
 void LircLink::Failed() {
     if (state_ != LircLinkState::Connecting && state_ != LircLinkState::Connected) return;
+    const std::uint64_t now = port_.NowMs();
+    if (state_ == LircLinkState::Connected && now - connectedAtMs_ >= StoodLongEnoughMs) nextDelayMs_ = FirstRetryMs;
     state_ = LircLinkState::Waiting;
-    retryAtMs_ = port_.NowMs() + nextDelayMs_;
+    retryAtMs_ = now + nextDelayMs_;
     port_.WakeAfter(nextDelayMs_);
     nextDelayMs_ = std::min(nextDelayMs_ * 2, LongestRetryMs);
 }

@@ -1,7 +1,10 @@
 // The link to the LIRC server of Server=: connects, and when the server is
 // not there or goes away, tries again after 2 s, then 4, 8 ... up to a
-// minute between tries, and at once after the PC resumes from sleep. Never
-// says anything to the user but its state (the tray icon's tip, the Receiver
+// minute between tries, and at once after the PC resumes from sleep. Only a
+// connection that stood for 30 s starts the delay again at 2 s: a server
+// that accepts and drops at once (a forwarder whose backend is down) is
+// tried less and less often, like one that is not there. Never says
+// anything to the user but its state (the tray icon's tip, the Receiver
 // window).
 #pragma once
 
@@ -27,6 +30,8 @@ class LircLink {
 public:
     static constexpr std::uint32_t FirstRetryMs = 2000;
     static constexpr std::uint32_t LongestRetryMs = 60000;
+    // A connection lost after standing this long starts the delay again.
+    static constexpr std::uint32_t StoodLongEnoughMs = 30000;
 
     explicit LircLink(LircConnectionPort& port) : port_(port) {}
 
@@ -57,6 +62,7 @@ private:
     LircLinkState state_ = LircLinkState::NoServer;
     std::uint32_t nextDelayMs_ = FirstRetryMs;
     std::uint64_t retryAtMs_ = 0;
+    std::uint64_t connectedAtMs_ = 0;
 };
 
 }  // namespace telvo::remote

@@ -23,8 +23,8 @@ inline constexpr std::size_t LircMaxLineLength = 255;
 // A packet ends at its "END" or after this many lines following its "BEGIN".
 inline constexpr int LircMaxPacketLines = 16;
 
-// Suffixes a server appends to a button's name for its release (lircd
-// --release: "_UP" before lircd 0.10, "_EVUP" since).
+// Suffixes a server appends to a button's name for its release: "_UP" is
+// lircd's (--release), "_EVUP" lircd-uinput's; both are taken.
 inline constexpr std::array<std::string_view, 2> LircReleaseSuffixes{{"_UP", "_EVUP"}};
 
 // One well-formed line. The names are views into the line they were parsed

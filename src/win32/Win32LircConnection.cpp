@@ -24,6 +24,10 @@ constexpr UINT SocketMessageFirst = WM_APP + 0x100;
 constexpr UINT SocketMessageCount = 0x3000;
 
 constexpr int ChunkBytes = 1024;
+// One message reads at most this much, and stops sooner when its handlers
+// took this long: the rest of the queue gets its turn in between.
+constexpr int BatchChunks = 16;
+constexpr std::uint64_t BatchMs = 10;
 constexpr std::uint32_t DrainLimit = 64 * 1024;
 constexpr std::size_t MaxAddresses = 16;
 // A lookup that hangs this long counts as failed; at most this many may hang
@@ -351,7 +355,9 @@ bool Win32LircConnection::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
         }
     } else if (message == WM_TIMER && wParam != 0) {
         // Every timer has an id of its own, so one killed since never counts.
-        if (wParam == wakeTimer_) {
+        if (wParam == readTimer_) {
+            KillTimerOf(readTimer_);
+        } else if (wParam == wakeTimer_) {
             KillTimerOf(wakeTimer_);
             pendingWake_ = true;
         } else if (wParam == attemptTimer_) {
@@ -471,6 +477,7 @@ void Win32LircConnection::EnableKeepAlive() {
 }
 
 void Win32LircConnection::CloseSocket() {
+    KillTimerOf(readTimer_);
     if (socket_ == INVALID_SOCKET) return;
     const SOCKET closing = socket_;
     socket_ = INVALID_SOCKET;
@@ -501,8 +508,9 @@ UINT_PTR Win32LircConnection::StartTimer(std::uint32_t milliseconds) {
     return SetTimer(window_, timerSerial_, elapse, nullptr) ? timerSerial_ : 0;
 }
 
+// Bytes put off to the read timer are not pending until it comes.
 bool Win32LircConnection::AnyPending() const {
-    return pendingConnected_ || pendingRead_ || pendingFailed_ || pendingWake_ || pendingResumed_;
+    return pendingConnected_ || (pendingRead_ && !readTimer_) || pendingFailed_ || pendingWake_ || pendingResumed_;
 }
 
 // Comes back through the loop for what is still waiting.
@@ -536,9 +544,7 @@ bool Win32LircConnection::DeliverOne() {
         Deliver([](remote::LircConnectionEvents& events) { events.LircResumed(); });
         return true;
     }
-    while (pendingRead_) {
-        if (ReadChunk()) return true;
-    }
+    if (pendingRead_ && !readTimer_ && ReadBatch()) return true;
     if (pendingFailed_) {
         pendingFailed_ = false;
         Deliver([](remote::LircConnectionEvents& events) { events.LircFailed(); });
@@ -547,8 +553,33 @@ bool Win32LircConnection::DeliverOne() {
     return false;
 }
 
-// One recv; true when it delivered bytes. Winsock posts FD_READ again while
-// bytes remain, so a flood takes one message per KiB.
+// Reads and delivers up to BatchChunks chunks, fewer when their handlers
+// took BatchMs; true when it delivered bytes. When bytes may remain, the next
+// batch comes through the loop at once if nothing else is due; while input,
+// a paint or a timer is due it waits for a timer of its own instead. Those
+// come only when no posted message waits, so batches that followed each
+// other through posted messages would hold them off as long as a flood
+// lasts. Winsock posts one FD_READ after the last recv while bytes remain,
+// and no more until the next recv, so the queue does not fill meanwhile.
+bool Win32LircConnection::ReadBatch() {
+    const std::uint32_t generation = generation_;
+    const std::uintptr_t socket = socket_;
+    const std::uint64_t start = GetTickCount64();
+    for (int chunk = 0; chunk < BatchChunks; ++chunk) {
+        if (!ReadChunk()) return chunk > 0;
+        // A handler closed or replaced the connection.
+        if (generation != generation_ || socket != socket_) return true;
+        if (GetTickCount64() - start >= BatchMs) break;
+    }
+    // Bytes may remain: the next batch reads them, or learns there are none.
+    pendingRead_ = true;
+    if (HIWORD(GetQueueStatus(QS_KEY | QS_MOUSEMOVE | QS_MOUSEBUTTON | QS_PAINT | QS_TIMER | QS_HOTKEY)) != 0) {
+        readTimer_ = StartTimer(USER_TIMER_MINIMUM);
+    }
+    return true;
+}
+
+// One recv; true when it delivered bytes.
 bool Win32LircConnection::ReadChunk() {
     pendingRead_ = false;
     if (state_ == State::Draining && drainLeft_ == 0) {
@@ -560,7 +591,6 @@ bool Win32LircConnection::ReadChunk() {
     if (received > 0) {
         if (state_ == State::Draining) {
             drainLeft_ -= std::min<std::uint32_t>(drainLeft_, static_cast<std::uint32_t>(received));
-            pendingRead_ = true;  // until recv tells the end
         }
         Deliver([&](remote::LircConnectionEvents& events) {
             events.LircReceived(std::string_view(buffer, static_cast<std::size_t>(received)));

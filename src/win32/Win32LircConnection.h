@@ -17,8 +17,11 @@
 // messages (typing does), and whatever happens meanwhile (more bytes, the
 // server closing, a wake-up) is kept and delivered after that handler has
 // returned, never nested inside it. Each LircReceived is one recv of at most
-// 1 KiB (one per message: a flood never starves the window). After the server
-// closed, the bytes still waiting (up to 64 KiB) are delivered before
+// 1 KiB; one message reads at most 16 of them (fewer when their handlers took
+// 10 ms). A flood never starves the thread: while input, a paint or a timer
+// is due, the next batch waits for a timer of its own, which comes after
+// them, rather than for a posted message, which would come first. After the
+// server closed, the bytes still waiting (up to 64 KiB) are delivered before
 // LircFailed. A handler may call Close or Open: nothing of the connection
 // before follows.
 //
@@ -111,6 +114,7 @@ private:
     void Schedule();
     void DeliverWaiting();
     bool DeliverOne();
+    bool ReadBatch();
     bool ReadChunk();
     template <typename Call>
     void Deliver(Call call);
@@ -133,6 +137,7 @@ private:
     std::uint32_t drainLeft_ = 0;    // bytes still taken after the server closed
     UINT_PTR attemptTimer_ = 0;      // the lookup's or the connect's limit
     UINT_PTR wakeTimer_ = 0;
+    UINT_PTR readTimer_ = 0;         // the next batch of bytes waits for it
     UINT_PTR timerSerial_ = 0;
 
     // Events that happened and wait for the loop, each delivered once no

@@ -1,6 +1,6 @@
 // The Win32 LIRC connection against servers of the tests on loopback: the
-// events and their order, failures, re-entrant handlers, a flood, wake-ups
-// and resume.
+// events and their order, failures, re-entrant handlers, a flood (and what
+// the rest of the program gets meanwhile), wake-ups and resume.
 #include "support/LircTestServer.h"
 
 #include <ws2tcpip.h>
@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "support/Waits.h"
@@ -427,7 +429,8 @@ class LircConnectionFloodTest : public LircConnectionTest, public ::testing::Wit
 
 // A few MiB as fast as the server can: at most 1 KiB a call, in order, never
 // nested even when the handler lets messages run, and a message posted at
-// the start is handled long before the end.
+// the start is handled long before the end. (What timers, paints and input
+// get meanwhile is the next test's.)
 TEST_P(LircConnectionFloodTest, FloodInBoundedChunksLetsOtherMessagesThrough) {
     const bool handlerPumps = GetParam();
     LircTestServer server;
@@ -455,6 +458,202 @@ TEST_P(LircConnectionFloodTest, FloodInBoundedChunksLetsOtherMessagesThrough) {
 
 INSTANTIATE_TEST_SUITE_P(Handler, LircConnectionFloodTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Pumping" : "Plain"; });
+
+// Microseconds on a monotonic clock.
+std::int64_t NowUs() {
+    static const std::int64_t frequency = [] {
+        LARGE_INTEGER value;
+        QueryPerformanceFrequency(&value);
+        return value.QuadPart;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart / frequency * 1000000 + now.QuadPart % frequency * 1000000 / frequency;
+}
+
+// A window in front, as the program's would be: it counts the ticks of a
+// timer, and says when a paint and a key (F13, which nothing else takes)
+// reached it.
+class Desk {
+public:
+    static constexpr UINT_PTR TimerId = 1;
+
+    Desk() {
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = Procedure;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "LircConnectionTestDesk";
+        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        RegisterClassA(&windowClass);
+        window_ = CreateWindowExA(0, windowClass.lpszClassName, "Flood desk", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50,
+                                  300, 200, nullptr, nullptr, windowClass.hInstance, nullptr);
+        SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        SetForegroundWindow(window_);
+        SetFocus(window_);
+    }
+    ~Desk() {
+        DestroyWindow(window_);
+        CloseHandle(painted);
+        CloseHandle(keyed);
+    }
+    HWND Window() const { return window_; }
+
+    std::vector<std::int64_t> ticks;  // when each came
+    bool counting = false;
+    // Set by the window when a paint or the key came, with its time.
+    HANDLE painted = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    HANDLE keyed = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    std::atomic<std::int64_t> paintedAt{0};
+    std::atomic<std::int64_t> keyedAt{0};
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        auto* self = reinterpret_cast<Desk*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        if (self && message == WM_TIMER && wParam == TimerId) {
+            if (self->counting) self->ticks.push_back(NowUs());
+            return 0;
+        }
+        if (self && message == WM_PAINT) {
+            PAINTSTRUCT paint;
+            BeginPaint(window, &paint);
+            EndPaint(window, &paint);
+            self->paintedAt = NowUs();
+            SetEvent(self->painted);
+            return 0;
+        }
+        if (self && message == WM_KEYDOWN && wParam == VK_F13) {
+            self->keyedAt = NowUs();
+            SetEvent(self->keyed);
+            return 0;
+        }
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    HWND window_ = nullptr;
+};
+
+// While the server floods the connection with lines (more than 4 MiB, as
+// fast as the socket takes them) the rest of the program goes on: a 50 ms
+// timer misses at most a tenth of its ticks and never waits over 100 ms, and
+// a paint or a key asked for from another thread is handled within 100 ms.
+// Posted messages always come before timers, paints and input, so reading
+// must not keep the queue full of them.
+TEST_F(LircConnectionTest, FloodLeavesTimersPaintsAndKeysTheirTurn) {
+    constexpr std::int64_t MeasureUs = 2500000;
+    constexpr std::int64_t TickUs = 50000;
+    constexpr std::int64_t BoundUs = 100000;
+    constexpr std::int64_t HandlerUs = 200;
+    LircTestServer server;
+    Connect(server);
+    Desk desk;
+    ASSERT_TRUE(WaitForForeground(desk.Window()));
+    Settle();
+
+    std::string block;
+    while (block.size() < 1024 * 1024) block += Lines(1000);
+    std::size_t given = 0;
+    const auto keepFlooding = [&] {
+        while (server.Waiting() < 2) {
+            server.Send(block);
+            ++given;
+        }
+    };
+    for (int i = 0; i < 4; ++i) {
+        server.Send(block);
+        ++given;
+    }
+    // Each read costs the handler 0.2 ms, as the program's work on it does:
+    // the socket is then never empty when the next read comes.
+    recorder.onReceived = [&](std::string_view) {
+        const std::int64_t until = NowUs() + HandlerUs;
+        while (NowUs() < until) {
+        }
+    };
+    ASSERT_TRUE(PumpUntilBytes(1));
+
+    // From another thread, so that a starved loop cannot put the asking off:
+    // a paint, then the key, each waited for, again and again.
+    std::atomic<bool> probing{true};
+    std::atomic<bool> probed{false};
+    std::vector<std::int64_t> paintUs;
+    std::vector<std::int64_t> keyUs;
+    std::thread prober([&] {
+        const auto probe = [&](HANDLE done, std::atomic<std::int64_t>& doneAt, const std::function<void()>& ask,
+                               std::vector<std::int64_t>& latencies) {
+            ResetEvent(done);
+            const std::int64_t asked = NowUs();
+            ask();
+            latencies.push_back(WaitForSingleObject(done, 3000) == WAIT_OBJECT_0 ? doneAt - asked : 3000000);
+            Sleep(100);
+        };
+        while (probing) {
+            probe(desk.painted, desk.paintedAt, [&] { InvalidateRect(desk.Window(), nullptr, FALSE); }, paintUs);
+            probe(desk.keyed, desk.keyedAt,
+                  [] {
+                      INPUT keys[2]{};
+                      keys[0].type = keys[1].type = INPUT_KEYBOARD;
+                      keys[0].ki.wVk = keys[1].ki.wVk = VK_F13;
+                      keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+                      SendInput(2, keys, sizeof(INPUT));
+                  },
+                  keyUs);
+        }
+        probed = true;
+    });
+
+    // The program's loop: one message at a time.
+    desk.counting = true;
+    SetTimer(desk.Window(), Desk::TimerId, static_cast<UINT>(TickUs / 1000), nullptr);
+    const std::int64_t start = NowUs();
+    std::int64_t end = start;
+    while ((end = NowUs()) - start < MeasureUs) {
+        MSG message;
+        if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        } else {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }
+        keepFlooding();
+    }
+    desk.counting = false;
+    KillTimer(desk.Window(), Desk::TimerId);
+    const std::size_t bytesInTime = recorder.bytes.size();
+    probing = false;
+    // The last probe may wait for the loop.
+    PumpUntil([&] { return probed.load(); }, 10000);
+    prober.join();
+
+    std::int64_t longestGap = 0;
+    std::int64_t last = start;
+    for (const std::int64_t tick : desk.ticks) {
+        longestGap = std::max(longestGap, tick - last);
+        last = tick;
+    }
+    longestGap = std::max(longestGap, end - last);
+    const std::int64_t expectedTicks = (end - start) / TickUs;
+    const std::int64_t slowestPaint = paintUs.empty() ? 0 : *std::max_element(paintUs.begin(), paintUs.end());
+    const std::int64_t slowestKey = keyUs.empty() ? 0 : *std::max_element(keyUs.begin(), keyUs.end());
+    std::printf("flood: %zu of %lld ticks, longest gap %lld ms, slowest of %zu paints %lld ms, of %zu keys %lld ms, "
+                "%zu KiB read in %lld ms\n",
+                desk.ticks.size(), static_cast<long long>(expectedTicks), static_cast<long long>(longestGap / 1000),
+                paintUs.size(), static_cast<long long>(slowestPaint / 1000), keyUs.size(),
+                static_cast<long long>(slowestKey / 1000), bytesInTime / 1024,
+                static_cast<long long>((end - start) / 1000));
+
+    ASSERT_TRUE(PumpUntilBytes(given * block.size(), 60000)) << recorder.bytes.size() << " bytes came";
+    EXPECT_LT(bytesInTime, given * block.size()) << "the flood ended before the measurement did";
+    EXPECT_GE(static_cast<std::int64_t>(desk.ticks.size()) * 10, expectedTicks * 9);
+    EXPECT_LE(longestGap, BoundUs);
+    EXPECT_FALSE(paintUs.empty());
+    EXPECT_FALSE(keyUs.empty());
+    EXPECT_LE(slowestPaint, BoundUs);
+    EXPECT_LE(slowestKey, BoundUs);
+    std::string sent;
+    for (std::size_t i = 0; i < given; ++i) sent += block;
+    EXPECT_TRUE(recorder.bytes == sent) << "the bytes differ";
+    EXPECT_LE(recorder.largestChunk, 1024u);
+    EXPECT_EQ(recorder.deepest, 1);
+}
 
 TEST_F(LircConnectionTest, HandlerExceptionGoesToTheCallbackAndTheConnectionGoesOn) {
     recorder.onConnected = [] { throw std::runtime_error("handler failed"); };

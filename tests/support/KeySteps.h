@@ -10,7 +10,7 @@
 
 using namespace telvo::keys;
 
-inline KeyStep Key(std::uint8_t keyCode) { return KeyCodeStep(keyCode); }
+inline KeyStep Key(KeyCode keyCode) { return KeyCodeStep(keyCode); }
 
 struct StepsPiece {
     StepsPiece(const char* text) : Text(text) {}

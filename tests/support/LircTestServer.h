@@ -51,6 +51,8 @@ public:
     int ClosedByClient() const { return closedByClient_; }
     // Everything given to Send and CloseClients is done.
     bool Done() const { return done_ == given_; }
+    // How many of them are not done yet.
+    int Waiting() const { return given_ - done_; }
     bool WaitForAccepted(int count, DWORD milliseconds = 5000) const;
     bool WaitForClosedByClient(int count, DWORD milliseconds = 5000) const;
     bool WaitUntilDone(DWORD milliseconds = 5000) const;

@@ -25,7 +25,7 @@ inline ExpandedSequence SlowExpandKeyTokens(std::string_view keySequence) {
             const auto occurrence =
                 std::search(working.begin(), working.end(), token.Name.begin(), token.Name.end(), matches);
             if (occurrence == working.end()) break;
-            *occurrence = KeyCodeStep(token.KeyCode);
+            *occurrence = KeyCodeStep(token.Code);
             working.erase(occurrence + 1, occurrence + static_cast<std::ptrdiff_t>(token.Name.size()));
         }
     }

@@ -21,9 +21,26 @@ TEST(KeyNotation, EveryTokenAloneGivesItsKeyCode) {
         {"_LEFT_", 244},   {"_RIGHT_", 245},  {"_PGUP_", 246},   {"_PGDN_", 247},  {"_INS_", 248},
         {"_DEL_", 249},    {"_SHDN_", 250},   {"_SHUP_", 251},   {"_CTRLDN_", 252}, {"_CTRLUP_", 253},
         {"_ALTDN_", 254},  {"_ALTUP_", 255},
+        // The keys added after the first 32, each with a code of its own.
+        {"_WINDN_", KeyCodeWindowsDown}, {"_WINUP_", KeyCodeWindowsUp}, {"_APPS_", KeyCodeApps},
+        {"_VOLUP_", KeyCodeVolumeUp}, {"_VOLDN_", KeyCodeVolumeDown}, {"_MUTE_", KeyCodeVolumeMute},
+        {"_PLAY_", KeyCodeMediaPlayPause}, {"_STOP_", KeyCodeMediaStop},
+        {"_NEXTTRACK_", KeyCodeMediaNextTrack}, {"_PREVTRACK_", KeyCodeMediaPreviousTrack},
+        {"_WEBBACK_", KeyCodeBrowserBack}, {"_WEBFWD_", KeyCodeBrowserForward},
+        {"_WEBREFRESH_", KeyCodeBrowserRefresh}, {"_PRTSC_", KeyCodePrintScreen}, {"_BREAK_", KeyCodePause},
+        {"_F13_", KeyCodeF13},      {"_F14_", KeyCodeF13 + 1},  {"_F15_", KeyCodeF13 + 2},
+        {"_F16_", KeyCodeF13 + 3},  {"_F17_", KeyCodeF13 + 4},  {"_F18_", KeyCodeF13 + 5},
+        {"_F19_", KeyCodeF13 + 6},  {"_F20_", KeyCodeF13 + 7},  {"_F21_", KeyCodeF13 + 8},
+        {"_F22_", KeyCodeF13 + 9},  {"_F23_", KeyCodeF13 + 10}, {"_F24_", KeyCodeF13 + 11},
+        {"_WAIT_", KeyCodeWait},
     };
-    for (const auto& [token, code] : tokens)
-        EXPECT_EQ(ExpandKeyTokens(token), Steps({Key(static_cast<std::uint8_t>(code))})) << token;
+    for (const auto& [token, code] : tokens) {
+        EXPECT_EQ(ExpandKeyTokens(token), Steps({Key(static_cast<KeyCode>(code))})) << token;
+        EXPECT_EQ(TokenName(static_cast<KeyCode>(code)), token);
+    }
+    // Every token of the table is in the list above, and no code is shared.
+    EXPECT_EQ(std::size(tokens), KeyTokens.size());
+    EXPECT_EQ(TokenName(KeyCodeWait + 1), "");
 }
 
 TEST(KeyNotation, Cases) {
@@ -38,7 +55,12 @@ TEST(KeyNotation, Cases) {
         {"_CTRLDN_c_CTRLUP_", Steps({Key(252), "c", Key(253)})},
         // Names not in the table, and tokens in other case, are text.
         {"_SPACE_", Steps({"_SPACE_"})},
-        {"_F13_", Steps({"_F13_"})},
+        {"_F25_", Steps({"_F25_"})},
+        {"_F0_", Steps({"_F0_"})},
+        {"_VOLUME_", Steps({"_VOLUME_"})},
+        {"_WEBREFRESHX_", Steps({"_WEBREFRESHX_"})},
+        {"_play_", Steps({"_play_"})},
+        {"_Wait_", Steps({"_Wait_"})},
         {"_enter_", Steps({"_enter_"})},
         {"_Enter_", Steps({"_Enter_"})},
         {"_F1x_", Steps({"_F1x_"})},
@@ -56,6 +78,18 @@ TEST(KeyNotation, Cases) {
         {"_F2_F1_", Steps({"_F2", Key(228)})},
         {"_BKSP_TAB_ENTER_", Steps({Key(8), "TAB", Key(13)})},
         {"_DEL_INS_PGDN_PGUP_", Steps({"_DEL", Key(248), "PGDN", Key(246)})},
+        // The same rule across the first 32 tokens and those added after
+        // them: an old token wins a shared underscore wherever it stands.
+        {"_END__WAIT_", Steps({Key(241), Key(KeyCodeWait)})},
+        {"_TAB_PLAY_", Steps({Key(9), "PLAY_"})},
+        {"_PLAY_TAB_", Steps({"_PLAY", Key(9)})},
+        {"_F1_3_", Steps({Key(228), "3_"})},
+        {"_F13_F1_", Steps({"_F13", Key(228)})},
+        {"_WINDN_e_WINUP_", Steps({Key(KeyCodeWindowsDown), "e", Key(KeyCodeWindowsUp)})},
+        {"_WINDN__SHDN__LEFT__SHUP__WINUP_",
+         Steps({Key(KeyCodeWindowsDown), Key(250), Key(244), Key(251), Key(KeyCodeWindowsUp)})},
+        {"_VOLUP_VOLDN_MUTE_", Steps({Key(KeyCodeVolumeUp), "VOLDN", Key(KeyCodeVolumeMute)})},
+        {"_WAIT__WAIT_WAIT_", Steps({Key(KeyCodeWait), Key(KeyCodeWait), "WAIT_"})},
         // A replacement never forms a token.
         {"_SH_ENTER_DN_", Steps({"_SH", Key(13), "DN_"})},
         {"_CTRL_ALTUP_DN_", Steps({"_CTRL", Key(255), "DN_"})},
@@ -77,6 +111,8 @@ std::string RandomKeySequence(std::mt19937& random) {
         "SH",  "DN",   "UP",   "_SHDN_", "CTRL", "ALT", "ENTER", "enter", "a", "Z", "1", "x_",
         "PG",  "_DEL_", "INS", "\xE4", "\t", " ", "_ALTUP_", "BKSP", "ESC", "RIGHT", "LEFT", "DOWN",
         "ALTUP", "ALTDN", "CTRLDN", "SHUP", "DEL", "PGDN", "F12", "F9", "_F",
+        "WINDN", "_WINUP_", "APPS", "VOLUP", "_MUTE_", "PLAY", "STOP", "NEXTTRACK", "_PREVTRACK_",
+        "WEBBACK", "WEBFWD", "_WEBREFRESH_", "PRTSC", "BREAK", "F13", "_F24_", "F2", "4", "WAIT", "_WAIT_",
     };
     std::uniform_int_distribution<std::size_t> pick(0, std::size(fragments) - 1);
     std::uniform_int_distribution<int> length(0, 24);
@@ -85,7 +121,7 @@ std::string RandomKeySequence(std::mt19937& random) {
     return sequence;
 }
 
-// All 32 names in one chain of shared underscores, in table order, in
+// All names in one chain of shared underscores, in table order, in
 // reverse, and interleaved.
 TEST(KeyNotation, AgreesWithTheSlowExpansionOnLongChains) {
     std::string forward = "_", backward = "_", interleaved = "_";

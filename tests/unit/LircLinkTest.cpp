@@ -1,7 +1,9 @@
 // The link to the LIRC server: connecting, trying again after 2 s doubling
-// to a minute, at once after a resume, and a new address replacing the old.
+// to a minute (again from 2 s only after a connection that stood 30 s), at
+// once after a resume, and a new address replacing the old.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -47,12 +49,49 @@ TEST(LircLink, FailedTriesWaitTwoSecondsDoublingToAMinute) {
     }
     EXPECT_EQ(delays, (std::vector<std::uint32_t>{2000, 4000, 8000, 16000, 32000, 60000, 60000, 60000}));
 
-    // A connection that stood and was lost starts again at 2 s.
+    // A connection that stood 30 s and was lost starts again at 2 s.
     link.Connected();
     EXPECT_EQ(link.State(), LircLinkState::Connected);
+    port.Now += 30000;
     port.Calls.clear();
     link.Failed();
     EXPECT_EQ(port.Calls, (Calls{"Wake 2000"}));
+}
+
+// A server that accepts and drops at once is tried less and less often; only
+// a connection that stood 30 s starts the delay again.
+TEST(LircLink, OnlyAConnectionThatStoodThirtySecondsStartsTheDelayAgain) {
+    constexpr std::int64_t Refused = -1;  // the try fails without connecting
+    const struct {
+        const char* name;
+        std::vector<std::int64_t> stood;  // per try: how long it stood, or Refused
+        std::vector<std::uint32_t> delays;
+    } cases[] = {
+        {"accepted and dropped at once", {0, 0, 0, 0, 0, 0, 0}, {2000, 4000, 8000, 16000, 32000, 60000, 60000}},
+        {"refused and dropped alike", {Refused, 0, Refused, 500}, {2000, 4000, 8000, 16000}},
+        {"just short of 30 s", {Refused, Refused, 29999}, {2000, 4000, 8000}},
+        {"30 s", {Refused, Refused, 30000, Refused}, {2000, 4000, 2000, 4000}},
+        {"an hour after the longest delay", {0, 0, 0, 0, 0, 0, 3600000, 0}, {2000, 4000, 8000, 16000, 32000, 60000, 2000, 4000}},
+    };
+    for (const auto& c : cases) {
+        FakeLircConnection port;
+        LircLink link(port);
+        link.SetServer("pi.local");
+        std::vector<std::uint32_t> delays;
+        for (const std::int64_t stood : c.stood) {
+            if (stood != Refused) {
+                link.Connected();
+                port.Now += static_cast<std::uint64_t>(stood);
+            }
+            port.Calls.clear();
+            link.Failed();
+            ASSERT_EQ(port.Calls.size(), 1u) << c.name;
+            delays.push_back(static_cast<std::uint32_t>(std::stoul(port.Calls[0].substr(5))));
+            port.Now += delays.back();
+            link.Wake();
+        }
+        EXPECT_EQ(delays, c.delays) << c.name;
+    }
 }
 
 TEST(LircLink, AResumeTriesAtOnce) {
