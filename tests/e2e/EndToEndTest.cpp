@@ -517,7 +517,7 @@ TEST_F(EndToEnd, ASecondStartThatGetsNoAnswerSaysSoAndEnds) {
 // (by the receiver double) while the main window is still there and then
 // while it is gone and the process still runs. The second start waits for
 // the first to end and then is the program, with the settings the first
-// saved; no error box, and no moment without a program to show.
+// saved: no error box, never two programs at once, and one left running.
 TEST_F(EndToEnd, ASecondStartWhileTheProgramEndsWaitsAndBecomesTheProgram) {
     const std::pair<const char*, const char*> holds[] = {
         {"window-there", "TelvoForm hidden 5000"},
