@@ -26,7 +26,7 @@ namespace {
 
 constexpr std::uint8_t VolumeUpReady = 0x8E;
 constexpr ButtonIndex VolumeUp = 27;
-const char* const Sequence = "_CTRLDN_s_CTRLUP_Hello_ENTER_";
+const char* const Sequence = "_CTRLDN_s_CTRLUP_Hello_ENTER__VOLUP__WINDN_d_WINUP_";
 
 void BM_TypeSequenceAlone(benchmark::State& state) {
     NullKeyboard keyboard;

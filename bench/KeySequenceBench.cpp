@@ -30,10 +30,13 @@ std::string PlainText() {
     return text;
 }
 
-// Tokens, tokens sharing underscores, near-tokens and a little text.
+// Tokens old and added, tokens sharing underscores (across the two too),
+// near-tokens and a little text.
 std::string DenseText() {
     const std::string fragments[] = {"_TAB_TAB_", "_HOME_END_", "_END_HOME_", "_CTRLDN_c_CTRLUP_", "__ENTER__",
-                                     "_ALTDN__F4__ALTUP_", "_F13_", "_SH_ENTER_DN_", "x", "_", "_DEL_INS_PGDN_PGUP_"};
+                                     "_ALTDN__F4__ALTUP_", "_F13_", "_SH_ENTER_DN_", "x", "_", "_DEL_INS_PGDN_PGUP_",
+                                     "_VOLUP_VOLDN_", "_WINDN_d_WINUP_", "_END__WAIT_", "_TAB_PLAY_", "_F1_3_",
+                                     "_NEXTTRACK__PREVTRACK_", "_WEBREFRESH_F24_", "_MUTE__APPS_", "_WIN_"};
     std::mt19937 random(11);
     std::string text;
     while (text.size() < SequenceSize) text += fragments[random() % std::size(fragments)];

@@ -9,9 +9,9 @@
 // press the same keys with the same modifiers down, give the same characters,
 // and leave no modifier down. Typed back with Caps Lock on, it must give the
 // same characters and the same presses of every key but the letter keys
-// pressed without Ctrl or Alt, which may go out with Shift the other way or
-// as their characters. Keys pressed while the Windows key is held are left
-// out, with the note.
+// pressed without Ctrl, Alt or the Windows key, which may go out with Shift
+// the other way or as their characters. The Windows key is a modifier like
+// Ctrl and Alt, and pressed and released alone a key of its own.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -54,7 +54,7 @@ public:
     bool CapsLockOn() override { return capsLock_; }
     bool IsLeadByte(std::uint8_t byte) override { return byte % 5 == 0; }
     void SendKeyEvent(std::uint8_t, std::uint8_t, std::uint32_t flags) override {
-        if (flags != 0 && flags != KeyEventKeyUp) std::abort();
+        if ((flags & ~(KeyEventKeyUp | KeyEventExtended)) != 0) std::abort();
         ++events;
     }
     void SendCharacterEvent(std::uint8_t) override { ++events; }
@@ -64,6 +64,7 @@ public:
         return true;
     }
     void DispatchWaitingMessages() override { ++yields; }
+    void WaitWhileDispatching(unsigned) override { ++yields; }
     std::size_t events = 0;
     std::size_t yields = 0;
 
@@ -77,25 +78,30 @@ std::string_view TokenOf(KeyCode keyCode) {
     return name;
 }
 
-// One press of a key that is not a modifier, with the modifiers down then.
+// One press of a key that is not a modifier (or of the Windows key alone),
+// with the modifiers down then.
 struct Press {
     std::uint8_t Key;
-    bool Shift, Ctrl, Alt;
+    bool Shift, Ctrl, Alt, Win;
     bool operator==(const Press&) const = default;
 };
 
-constexpr std::uint8_t ShiftKey = 16, CtrlKey = 17, AltKey = 18;
+constexpr std::uint8_t ShiftKey = 16, CtrlKey = 17, AltKey = 18, WindowsKey = 91;
 
 // Keys of a United States keyboard: those that type a character, those the
-// notation has tokens for, and some it cannot write (Windows key, Volume Up,
-// the keypad's 5 without Num Lock).
+// notation has tokens for, and some it cannot write (Caps Lock, Num Lock, the
+// keypad's 5 without Num Lock, Browser Home).
 constexpr std::uint8_t CharacterKeys[] = {
     'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P', 'Q', 'R', 'S', 'T',
     'U', 'V', 'W', 'X', 'Y', 'Z', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', ' ',
     0xBA, 0xBB, 0xBC, 0xBD, 0xBE, 0xBF, 0xC0, 0xDB, 0xDC, 0xDD, 0xDE};
-constexpr std::uint8_t TokenKeys[] = {8,   9,   13,  27,  112, 113, 114, 115, 116, 117, 118, 119, 120,
-                                      121, 122, 123, 33,  34,  35,  36,  37,  38,  39,  40,  45,  46};
-constexpr std::uint8_t UnwritableKeys[] = {91, 0xAF, 12};
+constexpr std::uint8_t TokenKeys[] = {
+    8,    9,    13,   27,   112,  113,  114,  115,  116,  117,  118,  119,  120,  121,  122,  123,  33,   34,
+    35,   36,   37,   38,   39,   40,   45,   46,
+    // Apps, volume, media, browser keys, Print Screen, Pause, F13 to F24.
+    0x5D, 0xAF, 0xAE, 0xAD, 0xB3, 0xB2, 0xB0, 0xB1, 0xA6, 0xA7, 0xA8, 0x2C, 0x13, 0x7C, 0x7D, 0x7E, 0x7F, 0x80,
+    0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87};
+constexpr std::uint8_t UnwritableKeys[] = {20, 0x90, 12, 0xAC};
 
 // What a window learns of a key pressed with these modifiers on a United
 // States layout: the character WM_CHAR (or WM_SYSCHAR) brings, if any.
@@ -136,44 +142,37 @@ class User {
 public:
     explicit User(KeyRecorder& recorder) : recorder_(recorder) {}
 
+    // Shift, Ctrl, Alt (generic or left key) or the Windows key (left or
+    // right), pressed (again: it repeats) or let go.
     void Modifier(int which, bool press, bool leftKey) {
-        const std::uint8_t key = leftKey ? static_cast<std::uint8_t>(160 + 2 * which) : static_cast<std::uint8_t>(16 + which);
+        const std::uint8_t key = which == 3 ? (leftKey ? 91 : 92)
+                                 : leftKey  ? static_cast<std::uint8_t>(160 + 2 * which)
+                                            : static_cast<std::uint8_t>(16 + which);
         if (press) {
-            down_[which] = true;  // a second press is the key repeating
+            if (which == 3 && !down_[3]) windowsKeyUsed_ = false;
+            down_[which] = true;
             recorder_.KeyDown(key);
         } else if (down_[which]) {
             down_[which] = false;
             recorder_.KeyUp(key);
+            // Alone, the Windows key is a key of its own.
+            if (which == 3 && !windowsKeyUsed_) Presses.push_back({WindowsKey, down_[0], down_[1], down_[2], false});
         }
-    }
-    // The right Windows key pressed and held, or let go.
-    void WindowsKey() {
-        windowsKeyDown_ = !windowsKeyDown_;
-        if (windowsKeyDown_)
-            recorder_.KeyDown(92);
-        else
-            recorder_.KeyUp(92);
-    }
-    // Whether a key pressed now is recorded; if not, the recorder's note for
-    // it.
-    bool Recorded(std::uint8_t key) const { return Writable(key) && !windowsKeyDown_; }
-    RecordingNote NoteFor(std::uint8_t key) const {
-        return windowsKeyDown_ && key != 91 ? RecordingNote::WithWindowsKey : RecordingNote::KeyNotRecordable;
     }
     void KeyDown(std::uint8_t key) {
         recorder_.KeyDown(key);
-        // The window gets the character even with the Windows key down.
+        // The Windows key changes no character.
         const std::string characters = CharactersOf(layout_, key, down_[0], down_[1], down_[2]);
         if (!characters.empty()) recorder_.Character(characters);
-        if (Recorded(key)) {
-            Presses.push_back({key, down_[0], down_[1], down_[2]});
+        if (Writable(key)) {
+            Presses.push_back({key, down_[0], down_[1], down_[2], down_[3]});
             Characters += characters;
+            windowsKeyUsed_ = true;
         }
     }
     void KeyUp(std::uint8_t key) { recorder_.KeyUp(key); }
     void ReleaseModifiers() {
-        for (int which = 0; which < 3; ++which) Modifier(which, false, false);
-        if (windowsKeyDown_) WindowsKey();
+        for (int which = 0; which < 4; ++which) Modifier(which, false, false);
     }
 
     std::vector<Press> Presses;
@@ -182,25 +181,24 @@ public:
 private:
     KeyRecorder& recorder_;
     FakeKeyboard layout_;
-    bool down_[3] = {};
-    bool windowsKeyDown_ = false;
+    bool down_[4] = {};
+    bool windowsKeyUsed_ = false;  // a key was recorded while the Windows key was down
 };
 
 // Plays the user's script: one byte each for a modifier pressed or released,
-// a key tapped (the Windows key with the top bit set: pressed and held, or
-// let go), a key pressed and held (again: it repeats), the oldest held key
-// released.
+// a key tapped, a key pressed and held (again: it repeats), the oldest held
+// key released.
 void PlayUser(User& user, KeyRecorder& recorder, const std::uint8_t* data, std::size_t size) {
     constexpr std::size_t Characters = sizeof CharacterKeys, Tokens = sizeof TokenKeys, Unwritable = sizeof UnwritableKeys;
     std::vector<std::uint8_t> held;
     for (std::size_t at = 0; at < size; ++at) {
         const std::uint8_t byte = data[at];
-        std::size_t op = byte & 0x7F;
-        if (op < 6) {
-            user.Modifier(static_cast<int>(op / 2), op % 2 == 0, (byte & 0x80) != 0);
+        std::size_t op = byte;
+        if (op < 16) {
+            user.Modifier(static_cast<int>((op >> 1) & 3), op % 2 == 0, (op & 8) != 0);
             continue;
         }
-        op -= 6;
+        op -= 16;
         std::uint8_t key = 0;
         bool hold = false;
         if (op < Characters) {
@@ -209,13 +207,11 @@ void PlayUser(User& user, KeyRecorder& recorder, const std::uint8_t* data, std::
             key = TokenKeys[op];
         } else if ((op -= Tokens) < Unwritable) {
             key = UnwritableKeys[op];
-            if (key == 91 && (byte & 0x80) != 0) {
-                user.WindowsKey();
-                continue;
-            }
         } else if ((op -= Unwritable) < Characters) {
             key = CharacterKeys[op];
             hold = true;
+        } else if (op % 4 != 0) {
+            key = CharacterKeys[op % Characters];
         } else {
             if (!held.empty()) {
                 user.KeyUp(held.front());
@@ -228,11 +224,9 @@ void PlayUser(User& user, KeyRecorder& recorder, const std::uint8_t* data, std::
             held.push_back(key);
             continue;
         }
-        // Left out, and the recorder says so.
-        const bool recorded = user.Recorded(key);
-        const RecordingNote note = user.NoteFor(key);
         user.KeyUp(key);
-        if (!recorded && recorder.LastNote() != note) std::abort();
+        // Left out, and the recorder says so.
+        if (!Writable(key) && recorder.LastNote() != RecordingNote::KeyNotRecordable) std::abort();
     }
     for (const std::uint8_t key : held) user.KeyUp(key);
 }
@@ -250,11 +244,12 @@ TypedBack TypeBack(const std::string& notation, bool capsLock) {
     keyboard.CapsLock = capsLock;
     SendKeySequence(keyboard, ExpandKeyTokens(notation));
     TypedBack typed;
-    bool down[3] = {};
+    bool down[4] = {};
+    bool windowsKeyUsed = false;
     for (const std::string& event : keyboard.Events) {
         const std::size_t blank = event.find(' ');
         const std::string kind = event.substr(0, blank);
-        if (kind == "yield") continue;
+        if (kind == "yield" || kind == "wait") continue;
         const int value = std::atoi(event.c_str() + blank + 1);
         if (kind == "char") {
             typed.Characters += static_cast<char>(value);
@@ -263,15 +258,24 @@ TypedBack TypeBack(const std::string& notation, bool capsLock) {
         const auto key = static_cast<std::uint8_t>(value);
         if (key >= ShiftKey && key <= AltKey) {
             down[key - ShiftKey] = kind == "down";
+        } else if (key == WindowsKey) {
+            if (kind == "down") {
+                windowsKeyUsed = false;
+            } else if (down[3] && !windowsKeyUsed) {
+                typed.Presses.push_back({WindowsKey, down[0], down[1], down[2], false});
+            }
+            down[3] = kind == "down";
         } else if (kind == "down") {
-            typed.Presses.push_back({key, down[0], down[1], down[2]});
-            // Under Ctrl or Alt the keys are a shortcut, compared as presses;
-            // their character is taken as with Caps Lock off, as the user's.
-            const bool shortcut = down[1] || down[2];
+            typed.Presses.push_back({key, down[0], down[1], down[2], down[3]});
+            windowsKeyUsed = true;
+            // Under Ctrl, Alt or the Windows key the keys are a shortcut,
+            // compared as presses; their character is taken as with Caps
+            // Lock off, as the user's.
+            const bool shortcut = down[1] || down[2] || down[3];
             typed.Characters += CharactersOf(keyboard, key, down[0], down[1], down[2], capsLock && !shortcut);
         }
     }
-    typed.ModifierLeftDown = down[0] || down[1] || down[2];
+    typed.ModifierLeftDown = down[0] || down[1] || down[2] || down[3];
     return typed;
 }
 
@@ -291,7 +295,7 @@ void CheckRecording(const std::uint8_t* data, std::size_t size) {
         std::vector<Press> pressed = user.Presses;
         if (capsLock) {
             const auto letterAlone = [](const Press& press) {
-                return press.Key >= 'A' && press.Key <= 'Z' && !press.Ctrl && !press.Alt;
+                return press.Key >= 'A' && press.Key <= 'Z' && !press.Ctrl && !press.Alt && !press.Win;
             };
             std::erase_if(typed.Presses, letterAlone);
             std::erase_if(pressed, letterAlone);

@@ -18,15 +18,24 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // One program per session: a second start shows the running one's main
     // window, as a click on its tray icon does, and ends before it touches
     // the receiver or remote.ini. When the running one does not answer, the
-    // user who started the program again is told so.
+    // user who started the program again is told so. A running one that is
+    // ending (its settings saved) is waited for: then this start is the
+    // program, and reads remote.ini as that one left it.
     win32::SingleInstance instance("Local\\TelvoRemote");
     if (!instance.First()) {
-        if (instance.ShowFirst(win32::FirstStartWindowWait, win32::FirstStartAnswerWait)) return 0;
-        MessageBoxA(nullptr,
-                    "Telvo Remote is already running but does not answer. If this persists, end remote.exe in Task "
-                    "Manager.",
-                    ui::ApplicationTitle, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
-        return 1;
+        switch (instance.ShowFirst(win32::FirstStartWindowWait, win32::FirstStartAnswerWait,
+                                   win32::EndingProgramWait)) {
+        case win32::LaterStart::Shown:
+            return 0;
+        case win32::LaterStart::NoAnswer:
+            MessageBoxA(nullptr,
+                        "Telvo Remote is already running but does not answer. If this persists, end remote.exe in "
+                        "Task Manager.",
+                        ui::ApplicationTitle, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+            return 1;
+        case win32::LaterStart::NowTheFirst:
+            break;
+        }
     }
     // The shell's launches want COM on this, the UI thread.
     win32::ComApartment com;
@@ -44,6 +53,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         // Programs that the remote launches are owned by the main window.
         desktop.SetOwner(program.Form1.Handle());
         instance.SetMainWindow(program.Form1.Handle());
+        program.Form1.OnEnding = [&instance] { instance.GiveUp(); };
         return program.Run();
     } catch (...) {
         // Only a failed start-up ends here (no window could be made).

@@ -89,8 +89,9 @@ void ButtonDispatch::CarryOut(Press press) {
     const config::tKeyLayout* current = profiles_.CurrentLayout();
     if (current != nullptr && !current->Keys[button].empty()) {
         // The expansion is this press's own copy: while it is typed, messages
-        // run, and a handler may change or delete the profile.
-        keys::SendKeySequence(keyboard_, keys::ExpandKeyTokens(current->Keys[button]));
+        // run, and a handler may change or delete the profile, or end the
+        // program, which ends the typing too.
+        keys::SendKeySequence(keyboard_, keys::ExpandKeyTokens(current->Keys[button]), stopped_);
         return;
     }
 

@@ -36,7 +36,8 @@ public:
     static constexpr std::size_t MaxWaitingPresses = 8;
 
     // The program is ending: presses that wait are dropped, and no press is
-    // carried out any more (the sequence being typed, if any, is finished).
+    // carried out any more. The sequence being typed, if any, ends at its
+    // next step, its held modifiers released.
     void Stop();
 
     // The caption that the last profile follow saw; empty at start.

@@ -75,6 +75,7 @@ void RemoteEngine::Stop() {
     stopped_ = true;
     dispatch_.Stop();
     lircLink_.Stop();
+    EndLearningUnheard();
 }
 
 std::uint32_t RemoteEngine::LircRetrySeconds() {
@@ -142,10 +143,19 @@ bool RemoteEngine::SetLircAnyRemote(remote::ButtonIndex button, bool anyRemote) 
     return true;
 }
 
-void RemoteEngine::StartLearning(remote::ButtonIndex button) {
-    if (button >= remote::ButtonCount || stopped_) return;
+bool RemoteEngine::CanLearn() const { return !stopped_ && lircLink_.State() == remote::LircLinkState::Connected; }
+
+bool RemoteEngine::StartLearning(remote::ButtonIndex button) {
+    if (button >= remote::ButtonCount || !CanLearn()) return false;
     learningButton_ = button;
     lircReceiver_.StartLearning();
+    return true;
+}
+
+void RemoteEngine::EndLearningUnheard() {
+    if (learningButton_ >= remote::ButtonCount || CanLearn()) return;
+    CancelLearning();
+    if (OnLearningEnded) OnLearningEnded();
 }
 
 void RemoteEngine::CancelLearning() {
@@ -214,6 +224,8 @@ void RemoteEngine::LircResumed() {
 }
 
 void RemoteEngine::LircStateChanged() {
+    // A learning waits for a key of the connection that stood when it began.
+    EndLearningUnheard();
     if (OnLircStateChanged) OnLircStateChanged();
 }
 

@@ -86,9 +86,10 @@ public:
     // instead of thrown, for the window to show.
     std::optional<std::string> EndSession();
     // The program ends (after a save, or without one when the user chose so):
-    // presses waiting for the sequence being typed are dropped, no later
-    // press is carried out, so nothing more is typed into the user's programs
-    // once they asked the program to end, and the LIRC server is let go.
+    // the sequence being typed ends at its next step (its held modifiers
+    // released), presses waiting for it are dropped, no later press is
+    // carried out, so nothing more is typed into the user's programs once
+    // they asked the program to end, and the LIRC server is let go.
     void Stop();
 
     // The main window's caption: the outcome of the card's binding, or
@@ -134,14 +135,22 @@ public:
     // False when the button has no binding, or no remote is known to go back
     // to: then nothing changes.
     bool SetLircAnyRemote(remote::ButtonIndex button, bool anyRemote);
+    // Whether a key can be learned now: a receiver with bindings must be
+    // able to hear it, and the only one is the LIRC server while it is
+    // connected.
+    bool CanLearn() const;
     // Learning: the next key pressed on a remote of the server (a line with
     // count 0) is bound to button in the copy, and moved there from every
     // other button (LircBindings::Learn); a button bound to any remote stays
     // so. Until then no line presses anything, and the learned key's whole
     // hold presses nothing either. OnLircSignal tells when it is learned.
-    void StartLearning(remote::ButtonIndex button);
+    // Refused (false, nothing changes) while CanLearn is false.
+    bool StartLearning(remote::ButtonIndex button);
     // Stops waiting for a key (Escape, "Cancel learning").
     void CancelLearning();
+    // Called when learning ended without a key because no key can come any
+    // more: the connection was lost or closed, or the program ends.
+    std::function<void()> OnLearningEnded;
     // The button waiting for its key, NoButton when none is.
     remote::ButtonIndex LearningButton() const { return learningButton_; }
     // OK: the server's text and the copy in force at once (SetLircServer,
@@ -168,6 +177,8 @@ private:
     void LircWake() override;
     void LircResumed() override;
     void LircStateChanged();
+    // Ends a learning that no key can end any more.
+    void EndLearningUnheard();
     // Binds a learned key to the button learning it, in the copy.
     bool Learned(const remote::LircKey& key);
 

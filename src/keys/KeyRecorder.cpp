@@ -9,31 +9,28 @@ namespace telvo::keys {
 
 namespace {
 
-constexpr std::uint8_t ShiftKey = 16, CtrlKey = 17, AltKey = 18;
-constexpr std::uint8_t NoKeyCode = 0;
+constexpr std::uint8_t ShiftKey = 16, CtrlKey = 17, AltKey = 18, WindowsKey = 91;
+constexpr KeyCode NoKeyCode = 0;
 constexpr std::uint16_t NoKey = 0xFFFF;
 constexpr std::uint8_t ShiftStateShift = 1;
 
-// The generic modifier of a modifier key (left and right ones included), or 0.
+// The generic modifier of a modifier key (left and right ones included; both
+// Windows keys as the left one), or 0.
 std::uint8_t ModifierOf(std::uint8_t virtualKey) {
     switch (virtualKey) {
     case 16: case 160: case 161: return ShiftKey;
     case 17: case 162: case 163: return CtrlKey;
     case 18: case 164: case 165: return AltKey;
+    case 91: case 92: return WindowsKey;
     default: return 0;
     }
 }
 
-// Which Windows key a key is (1 left, 2 right), or 0.
-std::uint8_t WindowsKeyBit(std::uint8_t virtualKey) {
-    return virtualKey == 91 ? 1 : virtualKey == 92 ? 2 : 0;
-}
-
 // The internal key code of the token that types a key, or NoKeyCode.
-std::uint8_t TokenKeyCode(std::uint8_t virtualKey) {
+KeyCode TokenKeyCode(std::uint8_t virtualKey) {
     switch (virtualKey) {
     case 8: case 9: case 13: case 27: return virtualKey;  // Backspace, Tab, Enter, Esc
-    case 36: return 240;  // Home
+    case 36: return KeyCodeHome;
     case 35: return 241;  // End
     case 38: return 242;  // Up
     case 40: return 243;  // Down
@@ -43,15 +40,35 @@ std::uint8_t TokenKeyCode(std::uint8_t virtualKey) {
     case 34: return 247;  // Page Down
     case 45: return 248;  // Insert
     case 46: return 249;  // Delete
+    case 0x5D: return KeyCodeApps;
+    case 0xAF: return KeyCodeVolumeUp;
+    case 0xAE: return KeyCodeVolumeDown;
+    case 0xAD: return KeyCodeVolumeMute;
+    case 0xB3: return KeyCodeMediaPlayPause;
+    case 0xB2: return KeyCodeMediaStop;
+    case 0xB0: return KeyCodeMediaNextTrack;
+    case 0xB1: return KeyCodeMediaPreviousTrack;
+    case 0xA6: return KeyCodeBrowserBack;
+    case 0xA7: return KeyCodeBrowserForward;
+    case 0xA8: return KeyCodeBrowserRefresh;
+    case 0x2C: return KeyCodePrintScreen;
+    // Pause, and the same key with Ctrl, which Windows calls Cancel (Break).
+    case 0x13: case 0x03: return KeyCodePause;
     default:
-        if (virtualKey >= 112 && virtualKey <= 123) return static_cast<std::uint8_t>(virtualKey + 116);  // F1..F12
+        if (virtualKey >= 112 && virtualKey <= 123) return static_cast<KeyCode>(KeyCodeF1 + (virtualKey - 112));  // F1..F12
+        if (virtualKey >= 124 && virtualKey <= 135) return static_cast<KeyCode>(KeyCodeF13 + (virtualKey - 124));  // F13..F24
         return NoKeyCode;
     }
 }
 
 // The press step of a modifier; its release is the next code.
-std::uint8_t PressCode(std::uint8_t modifier) {
-    return static_cast<std::uint8_t>(KeyCodeShiftDown + 2 * (modifier - ShiftKey));
+KeyCode PressCode(std::uint8_t modifier) {
+    switch (modifier) {
+    case ShiftKey: return KeyCodeShiftDown;
+    case CtrlKey: return KeyCodeCtrlDown;
+    case AltKey: return KeyCodeAltDown;
+    default: return KeyCodeWindowsDown;
+    }
 }
 
 bool Printable(std::string_view ansi) {
@@ -71,35 +88,25 @@ void KeyRecorder::Clear() {
     note_ = RecordingNote::None;
     pendingKey_ = -1;
     pendingDead_ = false;
-    windowsKeys_ = 0;
 }
 
 bool KeyRecorder::Held(std::uint8_t modifier) const {
     return std::any_of(held_.begin(), held_.end(), [&](const HeldModifier& m) { return m.VirtualKey == modifier; });
 }
 
-bool KeyRecorder::CtrlOrAltHeld() const { return Held(CtrlKey) || Held(AltKey); }
+// Under these a character stands for its key, as the synthesiser types it.
+bool KeyRecorder::ShortcutModifierHeld() const { return Held(CtrlKey) || Held(AltKey) || Held(WindowsKey); }
 
 void KeyRecorder::KeyDown(std::uint8_t virtualKey) {
     ResolvePendingKey();
-    if (const std::uint8_t windowsKey = WindowsKeyBit(virtualKey)) {
-        windowsKeys_ = static_cast<std::uint8_t>(windowsKeys_ | windowsKey);
-        note_ = RecordingNote::KeyNotRecordable;
-        return;
-    }
     if (const std::uint8_t modifier = ModifierOf(virtualKey)) {
         // A held modifier repeats: only its first press counts.
         if (!Held(modifier)) held_.push_back({modifier, false});
         return;
     }
-    if (windowsKeys_ != 0) {
-        // Left out, and its character with it.
-        note_ = RecordingNote::WithWindowsKey;
-        return;
-    }
     note_ = RecordingNote::None;
-    if (const std::uint8_t keyCode = TokenKeyCode(virtualKey)) {
-        WriteWithHeldModifiers({UnitKind::Key, keyCode});
+    if (const KeyCode keyCode = TokenKeyCode(virtualKey)) {
+        WriteWithHeldModifiers({{UnitKind::Key, keyCode}});
         return;
     }
     // A character key: what it typed, if anything, comes next.
@@ -109,38 +116,51 @@ void KeyRecorder::KeyDown(std::uint8_t virtualKey) {
 
 void KeyRecorder::KeyUp(std::uint8_t virtualKey) {
     ResolvePendingKey();
-    if (const std::uint8_t windowsKey = WindowsKeyBit(virtualKey)) {
-        windowsKeys_ = static_cast<std::uint8_t>(windowsKeys_ & ~windowsKey);
-        return;
-    }
     const std::uint8_t modifier = ModifierOf(virtualKey);
     const auto found = std::find_if(held_.begin(), held_.end(),
                                     [&](const HeldModifier& m) { return m.VirtualKey == modifier; });
     if (modifier == 0 || found == held_.end()) return;
+    // The Windows key alone does something (the Start menu): it is a key of
+    // its own, with the modifiers held around it.
+    if (modifier == WindowsKey && !found->Written) WriteWithHeldModifiers({});
+    EndHold(modifier);
+}
+
+void KeyRecorder::ReleaseMissed(std::uint8_t virtualKey) {
+    ResolvePendingKey();
+    if (const std::uint8_t modifier = ModifierOf(virtualKey)) EndHold(modifier);
+}
+
+// Ends a modifier's hold: its release token if its press was written.
+void KeyRecorder::EndHold(std::uint8_t modifier) {
+    const auto found = std::find_if(held_.begin(), held_.end(),
+                                    [&](const HeldModifier& m) { return m.VirtualKey == modifier; });
+    if (found == held_.end()) return;
     const bool written = found->Written;
     held_.erase(found);
-    if (written) Append({{UnitKind::Key, static_cast<std::uint8_t>(PressCode(modifier) + 1)}});
+    if (written) Append({{UnitKind::Key, static_cast<KeyCode>(PressCode(modifier) + 1)}});
 }
 
 void KeyRecorder::ReleaseHeld() {
-    while (!held_.empty()) KeyUp(held_.back().VirtualKey);
+    ResolvePendingKey();
+    while (!held_.empty()) EndHold(held_.back().VirtualKey);
 }
 
 void KeyRecorder::DeadKey() { pendingDead_ = pendingKey_ >= 0; }
 
 void KeyRecorder::Character(std::string_view ansi) {
-    if (windowsKeys_ != 0) return;
     if (pendingKey_ < 0) {
         // Text that came without a key of its own (an input method): as text.
-        if (Printable(ansi) && !CtrlOrAltHeld()) AppendText(ansi);
+        if (Printable(ansi) && !ShortcutModifierHeld()) AppendText(ansi);
         return;
     }
     const auto key = static_cast<std::uint8_t>(pendingKey_);
     pendingKey_ = -1;
     pendingDead_ = false;
-    // AltGr is Ctrl and Alt together: a character it types is text.
-    const bool altGrCharacter = Held(CtrlKey) && Held(AltKey) && Printable(ansi);
-    if (CtrlOrAltHeld() && !altGrCharacter) {
+    // AltGr is Ctrl and Alt together: a character it types is text, unless
+    // the Windows key is held too.
+    const bool altGrCharacter = Held(CtrlKey) && Held(AltKey) && !Held(WindowsKey) && Printable(ansi);
+    if (ShortcutModifierHeld() && !altGrCharacter) {
         if (!PressKey(key)) note_ = RecordingNote::KeyNotRecordable;
         return;
     }
@@ -154,7 +174,7 @@ void KeyRecorder::Character(std::string_view ansi) {
 
 void KeyRecorder::AppendText(std::string_view ansi) {
     std::vector<Unit> text;
-    for (const char c : ansi) text.push_back({UnitKind::Text, static_cast<std::uint8_t>(c)});
+    for (const char c : ansi) text.push_back({UnitKind::Text, static_cast<unsigned char>(c)});
     Append(text);
 }
 
@@ -182,9 +202,9 @@ void KeyRecorder::ResolvePendingKey() {
         pendingDead_ = false;
         return;
     }
-    // A key that typed nothing: with Ctrl or Alt it is a combination (Ctrl+1),
-    // otherwise there is nothing to write for it.
-    if (!CtrlOrAltHeld() || !PressKey(key)) note_ = RecordingNote::KeyNotRecordable;
+    // A key that typed nothing: with Ctrl, Alt or the Windows key it is a
+    // combination (Ctrl+1), otherwise there is nothing to write for it.
+    if (!ShortcutModifierHeld() || !PressKey(key)) note_ = RecordingNote::KeyNotRecordable;
 }
 
 // A key pressed with modifiers: their press tokens and the key's plain
@@ -196,19 +216,19 @@ bool KeyRecorder::PressKey(std::uint8_t virtualKey) {
     std::uint8_t plain = layout_.PlainCharacterOfKey(virtualKey);
     if (plain >= 'A' && plain <= 'Z') plain = static_cast<std::uint8_t>(plain - 'A' + 'a');
     if (plain < 32 || plain == 127 || layout_.KeyForCharacter(plain) != virtualKey) return false;
-    WriteWithHeldModifiers({UnitKind::KeyText, plain});
+    WriteWithHeldModifiers({{UnitKind::KeyText, plain}});
     return true;
 }
 
-// A key with the modifiers held now: the press tokens of those not written
-// yet, then the key, all or nothing. A modifier counts as written only once
+// Keys with the modifiers held now: the press tokens of those not written
+// yet, then the keys, all or nothing. A modifier counts as written only once
 // its press token is in the notation, so that its release token never comes
 // without it.
-bool KeyRecorder::WriteWithHeldModifiers(Unit key) {
+bool KeyRecorder::WriteWithHeldModifiers(const std::vector<Unit>& keys) {
     std::vector<Unit> units;
     for (const HeldModifier& modifier : held_)
         if (!modifier.Written) units.push_back({UnitKind::Key, PressCode(modifier.VirtualKey)});
-    units.push_back(key);
+    units.insert(units.end(), keys.begin(), keys.end());
     if (!Append(units)) return false;
     for (HeldModifier& modifier : held_) modifier.Written = true;
     return true;
@@ -244,7 +264,7 @@ bool KeyRecorder::Render() {
         if (unit.Kind == UnitKind::Shifted && shiftDown) {
             // The Shift is down already: a release token would let go of it.
             notation += static_cast<char>(unit.Value);
-            expected.push_back(TextStep(unit.Value));
+            expected.push_back(TextStep(static_cast<std::uint8_t>(unit.Value)));
             continue;
         }
         switch (unit.Kind) {
@@ -257,7 +277,7 @@ bool KeyRecorder::Render() {
         case UnitKind::Text:
         case UnitKind::KeyText:
             notation += static_cast<char>(unit.Value);
-            expected.push_back(TextStep(unit.Value));
+            expected.push_back(TextStep(static_cast<std::uint8_t>(unit.Value)));
             break;
         case UnitKind::Shifted:
             // A run of them shares one Shift press and release.
@@ -266,7 +286,7 @@ bool KeyRecorder::Render() {
                 expected.push_back(KeyCodeStep(KeyCodeShiftDown));
             }
             notation += static_cast<char>(unit.Value);
-            expected.push_back(TextStep(unit.Value));
+            expected.push_back(TextStep(static_cast<std::uint8_t>(unit.Value)));
             if (i + 1 == units_.size() || units_[i + 1].Kind != UnitKind::Shifted) {
                 notation += TokenName(KeyCodeShiftDown + 1);
                 expected.push_back(KeyCodeStep(KeyCodeShiftDown + 1));
@@ -294,7 +314,8 @@ bool KeyRecorder::EscapeTrailingText(std::size_t added, bool edgeRuns) {
     if (begin == end) return false;
 
     // The plain character of a character typed with Shift alone, or 0.
-    auto plainOf = [this](std::uint8_t character) -> std::uint8_t {
+    auto plainOf = [this](KeyCode value) -> std::uint8_t {
+        const auto character = static_cast<std::uint8_t>(value);
         const std::uint16_t key = layout_.KeyForCharacter(character);
         if (key == NoKey || (key >> 8) != ShiftStateShift) return 0;
         const auto virtualKey = static_cast<std::uint8_t>(key & 0xFF);

@@ -3,7 +3,8 @@
 // window learns of each key (a key going down or up, the character the
 // layout made of a press, a dead key), it keeps the notation recorded so far:
 // characters as text, keys that type no character as their tokens, and Ctrl,
-// Alt and Shift held around other keys as press and release tokens.
+// Alt, Shift and the Windows key held around other keys as press and release
+// tokens.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "keys/KeyNotation.h"
 #include "keys/KeyboardPort.h"
 
 namespace telvo::keys {
@@ -18,9 +20,8 @@ namespace telvo::keys {
 // Why the most recent key was not recorded.
 enum class RecordingNote : std::uint8_t {
     None,
-    KeyNotRecordable,  // the Windows key, media keys, Caps Lock, keys that type nothing
+    KeyNotRecordable,  // Caps Lock, Num Lock, keys that type nothing, characters the code page lacks
     TextWouldBeToken,  // characters that the notation would read as a token
-    WithWindowsKey,    // a key pressed while the Windows key is held
 };
 
 class KeyRecorder {
@@ -28,12 +29,17 @@ public:
     explicit KeyRecorder(KeyboardLayoutPort& layout);
 
     // A key went down (each repeat of a held key too) or up, by its virtual
-    // key; the left and right modifier keys count as their generic ones.
-    // While a Windows key is held, no other key is recorded: the notation
-    // cannot write the combination, and the key alone would be less than
-    // what was pressed.
+    // key; the left and right modifier keys count as their generic ones, and
+    // either Windows key as the left one. The Windows key pressed and
+    // released with no other key between is recorded as a key of its own
+    // (alone it opens the Start menu); Ctrl, Alt and Shift alone write
+    // nothing.
     void KeyDown(std::uint8_t virtualKey);
     void KeyUp(std::uint8_t virtualKey);
+    // A key found up whose release never came (it was let go while another
+    // window was in front, or the system took it, as Win+L does): a
+    // modifier's hold ends as ReleaseHeld ends it.
+    void ReleaseMissed(std::uint8_t virtualKey);
     // The character the last key press typed, after any dead key, as ANSI
     // text (two bytes for a double-byte character; empty for a character the
     // ANSI code page does not have).
@@ -43,7 +49,9 @@ public:
 
     // Lets go of every modifier still held, as if released in the reverse
     // order of their presses: a recording taken while the user still holds
-    // one ends with its release, so typing it back leaves nothing down.
+    // one ends with its release, so typing it back leaves nothing down. A
+    // modifier whose press was not written yet is forgotten, the Windows key
+    // too.
     void ReleaseHeld();
 
     const std::string& Notation() const { return notation_; }
@@ -59,10 +67,10 @@ private:
     enum class UnitKind : std::uint8_t { Key, Text, KeyText, Shifted };
     struct Unit {
         UnitKind Kind;
-        std::uint8_t Value;  // key code, or character
+        KeyCode Value;  // key code, or character
     };
     struct HeldModifier {
-        std::uint8_t VirtualKey;  // 16, 17 or 18
+        std::uint8_t VirtualKey;  // 16, 17, 18 or 91 (the Windows key)
         bool Written;             // its press token is in the notation
     };
 
@@ -70,8 +78,9 @@ private:
     bool PressKey(std::uint8_t virtualKey);
     void AppendText(std::string_view ansi);
     bool ShiftNeedsTokens(std::uint8_t virtualKey, std::string_view ansi);
-    bool WriteWithHeldModifiers(Unit key);
-    bool CtrlOrAltHeld() const;
+    bool WriteWithHeldModifiers(const std::vector<Unit>& keys);
+    void EndHold(std::uint8_t modifier);
+    bool ShortcutModifierHeld() const;
     bool Held(std::uint8_t modifier) const;
     bool Append(const std::vector<Unit>& units);
     bool Render();
@@ -84,7 +93,6 @@ private:
     RecordingNote note_ = RecordingNote::None;
     int pendingKey_ = -1;  // a key pressed whose character has not come yet
     bool pendingDead_ = false;
-    std::uint8_t windowsKeys_ = 0;  // the Windows keys held: 1 left, 2 right
 };
 
 }  // namespace telvo::keys

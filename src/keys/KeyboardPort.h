@@ -1,7 +1,7 @@
 // Port to the system's keyboard services and the message pump of the
 // user-interface thread. The Win32 adapter calls VkKeyScanA, MapVirtualKeyA,
-// ToUnicodeEx, GetKeyState, IsDBCSLeadByte, keybd_event and SendInput; tests
-// use a fake that records every event.
+// ToUnicodeEx, GetKeyState, IsDBCSLeadByte, keybd_event, SendInput and
+// MsgWaitForMultipleObjectsEx; tests use a fake that records every event.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,10 @@
 namespace telvo::keys {
 
 // Flags of a key event: a press has none, a release has KeyEventKeyUp (the
-// value of KEYEVENTF_KEYUP).
+// value of KEYEVENTF_KEYUP). A key whose scan code comes after the E0 prefix
+// (the Windows key, the media keys) has KeyEventExtended too
+// (KEYEVENTF_EXTENDEDKEY).
+inline constexpr std::uint32_t KeyEventExtended = 1;
 inline constexpr std::uint32_t KeyEventKeyUp = 2;
 
 // What CharacterOfKey answers besides a character: the key is a dead key (it
@@ -58,6 +61,9 @@ public:
     // Handles every message waiting for the user-interface thread and returns
     // when the queue is empty. Handlers run inside this call.
     virtual void DispatchWaitingMessages() = 0;
+    // Handles messages as they arrive for the given time, then returns.
+    // Returns early when the program's message loop is asked to end.
+    virtual void WaitWhileDispatching(unsigned milliseconds) = 0;
 };
 
 }  // namespace telvo::keys

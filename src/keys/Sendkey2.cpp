@@ -1,6 +1,7 @@
 #include "keys/Sendkey2.h"
 
 #include <array>
+#include <utility>
 
 namespace telvo::keys {
 
@@ -8,16 +9,22 @@ namespace {
 
 constexpr std::uint8_t ShiftStateCtrlOrAlt = 2 | 4;
 constexpr std::uint8_t NoVirtualKey = 0xFF;
-// Bits of HeldModifiers.
+// Bits of HeldModifiers: one per entry of ModifierKeys, then the Windows key.
 constexpr std::uint8_t HeldShift = 1;
-constexpr std::uint8_t HeldCtrlOrAlt = 2 | 4;
+constexpr std::uint8_t HeldAlt = 4;
+constexpr int WindowsModifier = 3;
+constexpr std::uint8_t HeldWindows = 1 << WindowsModifier;
+// An unassigned virtual key: pressed under the Windows key or Alt, it types
+// nothing and keeps their release from acting alone.
+constexpr std::uint8_t MaskKey = 0xE8;
+// The modifiers under which a character is a shortcut.
+constexpr std::uint8_t HeldShortcutModifiers = 2 | HeldAlt | HeldWindows;
 
 // What one call keeps besides its position in the steps.
 struct CallState {
-    // One flag for all three modifiers: it follows the last modifier step.
+    // One flag for all four modifiers: it follows the last modifier step.
     bool ModifierHeld = false;
-    // The modifiers that this call's own steps hold down, one bit per entry
-    // of ModifierKeys.
+    // The modifiers that this call's own steps hold down (bits above).
     std::uint8_t HeldModifiers = 0;
     // Caps Lock as the call found it. The call never changes it, so it is as
     // the user left it whenever the typing stops, even if the program is ended
@@ -45,20 +52,42 @@ void TypeKey(KeyboardPort& keyboard, std::uint8_t virtualKey, bool withShift) {
     if (withShift) keyboard.SendKeyEvent(AutomaticShiftKey, AutomaticShiftScanCode, KeyEventKeyUp);
 }
 
-// A key step, by the value of its internal key code.
+// Press and release of a key with its own scan code and extended flag.
+void TypeKeyboardKey(KeyboardPort& keyboard, KeyboardKey key) {
+    const std::uint32_t extended = key.Extended ? KeyEventExtended : 0;
+    keyboard.SendKeyEvent(key.VirtualKey, key.ScanCode, extended);
+    keyboard.SendKeyEvent(key.VirtualKey, key.ScanCode, extended | KeyEventKeyUp);
+}
+
+// A modifier step follows ModifierHeld and the modifiers that the call holds.
+void HoldModifier(CallState& state, int modifier, bool press) {
+    state.ModifierHeld = press;
+    if (press)
+        state.HeldModifiers = static_cast<std::uint8_t>(state.HeldModifiers | 1 << modifier);
+    else
+        state.HeldModifiers = static_cast<std::uint8_t>(state.HeldModifiers & ~(1 << modifier));
+}
+
+void SendWindowsKeyEvent(KeyboardPort& keyboard, bool press) {
+    keyboard.SendKeyEvent(WindowsKey.VirtualKey, WindowsKey.ScanCode, KeyEventExtended | (press ? 0 : KeyEventKeyUp));
+}
+
+// A key step, by the value of its internal key code (not a wait).
 void SendKeyCode(KeyboardPort& keyboard, KeyCode keyCode, CallState& state) {
-    if (keyCode >= KeyCodeWindowsDown) {
-        // Typed by the keys added later (to come).
+    if (keyCode >= KeyCodeWait) {
+        // No token makes these values.
+    } else if (keyCode >= KeyCodeApps) {
+        TypeKeyboardKey(keyboard, AddedKeys[keyCode - KeyCodeApps]);
+    } else if (keyCode >= KeyCodeWindowsDown) {
+        const bool press = keyCode == KeyCodeWindowsDown;
+        HoldModifier(state, WindowsModifier, press);
+        SendWindowsKeyEvent(keyboard, press);
     } else if (keyCode >= KeyCodeShiftDown) {
         const int modifierStep = keyCode - KeyCodeShiftDown;
         const int modifier = modifierStep / 2;
         const std::uint8_t virtualKey = ModifierKeys[modifier];
         const bool press = modifierStep % 2 == 0;
-        state.ModifierHeld = press;
-        if (press)
-            state.HeldModifiers = static_cast<std::uint8_t>(state.HeldModifiers | 1 << modifier);
-        else
-            state.HeldModifiers = static_cast<std::uint8_t>(state.HeldModifiers & ~(1 << modifier));
+        HoldModifier(state, modifier, press);
         const auto scanCode = static_cast<std::uint8_t>(keyboard.ScanCodeForKey(virtualKey));
         keyboard.SendKeyEvent(virtualKey, scanCode, ModifierEventFlags[press ? 1 : 0]);
     } else if (keyCode >= KeyCodeHome) {
@@ -93,13 +122,13 @@ std::uint16_t PlanCharacter(KeyboardPort& keyboard, std::uint8_t character, bool
     return PlannedCharacterEvent;
 }
 
-// A character under Ctrl or Alt that the sequence holds is a shortcut: the
-// key the layout names, with the automatic Shift only where ModifierHeld is
-// false (after a release step), as the byte rules have it, and not where the
-// sequence holds Shift already (its release would let go of that Shift).
-// Neither Caps Lock nor dead keys count, so _CTRLDN__SHDN__SHUP_s_CTRLUP_ is
-// Ctrl+S whatever Caps Lock says. A character without a key goes out as
-// itself.
+// A character under Ctrl, Alt or the Windows key that the sequence holds is
+// a shortcut: the key the layout names, with the automatic Shift only where
+// ModifierHeld is false (after a release step), as the byte rules have it,
+// and not where the sequence holds Shift already (its release would let go
+// of that Shift). Neither Caps Lock nor dead keys count, so
+// _CTRLDN__SHDN__SHUP_s_CTRLUP_ is Ctrl+S whatever Caps Lock says. A
+// character without a key goes out as itself.
 void SendShortcutCharacter(KeyboardPort& keyboard, std::uint8_t character, const CallState& state) {
     const std::uint16_t key = keyboard.KeyForCharacter(character);
     const auto virtualKey = static_cast<std::uint8_t>(key & 0xFF);
@@ -138,7 +167,7 @@ void SendCharacter(KeyboardPort& keyboard, std::uint8_t character, CallState& st
         TypeKey(keyboard, character, false);
         return;
     }
-    if ((state.HeldModifiers & HeldCtrlOrAlt) != 0) {
+    if ((state.HeldModifiers & HeldShortcutModifiers) != 0) {
         SendShortcutCharacter(keyboard, character, state);
         return;
     }
@@ -159,15 +188,46 @@ bool IsLeadByte(KeyboardPort& keyboard, KeyStep step) {
     return step.Kind == KeyStepKind::Text && step.Value >= 0x80 && keyboard.IsLeadByte(static_cast<std::uint8_t>(step.Value));
 }
 
+// Typing that ends early lets go of what the call holds: the Windows key,
+// Alt, Ctrl and Shift, with the events of their release steps. The Windows
+// key or Alt let go with no key pressed under it would open the Start menu
+// or the menu bar of the window in front: an unassigned key goes first.
+void ReleaseHeldModifiers(KeyboardPort& keyboard, const CallState& state) {
+    if ((state.HeldModifiers & (HeldWindows | HeldAlt)) != 0) {
+        keyboard.SendKeyEvent(MaskKey, 0, 0);
+        keyboard.SendKeyEvent(MaskKey, 0, KeyEventKeyUp);
+    }
+    if ((state.HeldModifiers & HeldWindows) != 0) SendWindowsKeyEvent(keyboard, false);
+    for (int modifier = static_cast<int>(ModifierKeys.size()) - 1; modifier >= 0; --modifier) {
+        if ((state.HeldModifiers & 1 << modifier) == 0) continue;
+        const std::uint8_t virtualKey = ModifierKeys[static_cast<std::size_t>(modifier)];
+        keyboard.SendKeyEvent(virtualKey, static_cast<std::uint8_t>(keyboard.ScanCodeForKey(virtualKey)), KeyEventKeyUp);
+    }
+}
+
 }  // namespace
 
 void SendKeySequence(KeyboardPort& keyboard, ExpandedSequence sequence) {
+    constexpr bool never = false;
+    SendKeySequence(keyboard, std::move(sequence), never);
+}
+
+void SendKeySequence(KeyboardPort& keyboard, ExpandedSequence sequence, const bool& ending) {
     if (sequence.empty()) return;
     CallState state;
     state.CapsLock = keyboard.CapsLockOn();
     const std::size_t count = sequence.size();
     for (std::size_t at = 0; at < count; ++at) {
+        if (ending) {
+            ReleaseHeldModifiers(keyboard, state);
+            return;
+        }
         const KeyStep step = sequence[at];
+        if (step.Kind == KeyStepKind::Key && step.Value == KeyCodeWait) {
+            // The messages run while the typing waits; no yield besides.
+            keyboard.WaitWhileDispatching(WaitMilliseconds);
+            continue;
+        }
         if (step.Kind == KeyStepKind::Key) {
             SendKeyCode(keyboard, step.Value, state);
         } else if (IsLeadByte(keyboard, step)) {

@@ -87,6 +87,7 @@ void LircReceiver::Remember(const LircSignal& signal, std::string_view button, b
 void LircReceiver::Reset() {
     reader_.Reset();
     hold_.Active = false;
+    waitingToLearn_ = false;
 }
 
 void LircReceiver::SetBindings(LircBindings bindings) {

@@ -90,8 +90,8 @@ public:
     void Receive(std::string_view bytes, std::uint64_t nowMs, RepeatRule rule, std::vector<ButtonIndex>& presses);
 
     // The connection was lost or renewed: the unfinished line, an open
-    // packet and the hold are dropped. Learning goes on waiting, and the last
-    // signal stays.
+    // packet and the hold are dropped, and learning ends (the key it waited
+    // for would have come on that connection). The last signal stays.
     void Reset();
 
     // Replaces the bindings; the hold in progress and the last signal are

@@ -43,6 +43,21 @@ std::string LastSignalText(const std::optional<remote::LircLastSignal>& signal, 
     return text + (match.Button < remote::ButtonCount ? ", drives " + Quoted(match.Button) : ", not bound");
 }
 
+std::string LearnUnavailableText(remote::LircLinkState state) {
+    switch (state) {
+    case remote::LircLinkState::NoServer:
+        return "Keys are learned from a LIRC server: write its address, choose OK.";
+    case remote::LircLinkState::InvalidAddress:
+        return "Learn needs the LIRC server: correct its address, choose OK.";
+    case remote::LircLinkState::Connecting:
+    case remote::LircLinkState::Waiting:
+        return "Learn waits until the LIRC server is connected.";
+    case remote::LircLinkState::Connected:
+        break;
+    }
+    return {};
+}
+
 std::string DrivenByText(remote::ButtonIndex button, const remote::LircBindings& bindings) {
     if (button >= remote::ButtonCount) return {};
     if (const std::optional<remote::LircBinding>& binding = bindings[button]) return KeyText(*binding);
@@ -109,12 +124,21 @@ TReceiverForm::TReceiverForm(engine::RemoteEngine& engine, const widgets::Form* 
     Timer1.SetInterval(1000);
     Timer1.OnTimer = [this] { ShowState(); };
     engine_.OnLircSignal = [this] { LircSignal(); };
+    engine_.OnLearningEnded = [this] { LearningLost(); };
     ShowState();
 }
 
 TReceiverForm::~TReceiverForm() {
     Timer1.SetEnabled(false);
     engine_.OnLircSignal = nullptr;
+    engine_.OnLearningEnded = nullptr;
+}
+
+LRESULT TReceiverForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    // A key is learned only while the user sees the window: hidden (also
+    // with its owner minimised) or minimised, it learns no more.
+    if ((message == WM_SHOWWINDOW && !wParam) || (message == WM_SIZE && wParam == SIZE_MINIMIZED)) EndLearning();
+    return widgets::Form::HandleMessage(message, wParam, lParam);
 }
 
 void TReceiverForm::ShowReceiver() {
@@ -122,7 +146,7 @@ void TReceiverForm::ShowReceiver() {
         engine_.BeginLircSetup();
         learning_ = remote::NoButton;
         ServerEdit.SetText(engine_.LircServer());
-        SetLine(LearningLabel, "");
+        SetNote("");
         ShowState();
         Show();
         Timer1.SetEnabled(true);
@@ -146,8 +170,17 @@ void TReceiverForm::ShowState() {
         keylist.SetCell(1, row, learning && button == engine_.LearningButton() ? "(press a key on the remote)"
                                                                                 : DrivenByText(button, bindings));
     }
-    LearnButton.SetEnabled(!learning);
+    // Learn is offered while a key can come; otherwise the line under it
+    // says why not, unless it says that a learning was lost.
+    const bool canLearn = engine_.CanLearn();
+    LearnButton.SetEnabled(!learning && canLearn);
     CancelLearningButton.SetEnabled(learning);
+    if (!learning && !canLearn && !learningLost_) {
+        SetLine(LearningLabel, LearnUnavailableText(engine_.LircState()));
+        whyNotShown_ = true;
+    } else if (canLearn && (whyNotShown_ || learningLost_)) {
+        SetNote("");
+    }
     // While a key is awaited, Escape ends the learning first.
     SetCancelButton(learning ? &CancelLearningButton : &BitBtn2);
     ShowSelection(SelectedButton());
@@ -166,6 +199,12 @@ void TReceiverForm::SetLine(widgets::Label& label, const std::string& text) {
     if (label.Text() != text) label.SetText(text);
 }
 
+void TReceiverForm::SetNote(const std::string& text) {
+    whyNotShown_ = false;
+    learningLost_ = false;
+    SetLine(LearningLabel, text);
+}
+
 void TReceiverForm::keylistSelectCell(int, int row, bool& canSelect) {
     canSelect = true;
     if (row >= 0 && row < remote::ButtonCount) ShowSelection(static_cast<remote::ButtonIndex>(row));
@@ -175,8 +214,7 @@ void TReceiverForm::AnyRemoteClick() {
     const remote::ButtonIndex button = SelectedButton();
     if (!engine_.SetLircAnyRemote(button, AnyRemote.Checked())) {
         const std::optional<remote::LircBinding>& binding = engine_.LircSetupBindings()[button];
-        if (binding)
-            SetLine(LearningLabel, "No remote known for " + binding->Button + " yet: press it once, or learn it.");
+        if (binding) SetNote("No remote known for " + binding->Button + " yet: press it once, or learn it.");
     }
     ShowState();
 }
@@ -189,23 +227,34 @@ void TReceiverForm::LearnButtonClick() {
     typed.erase(0, typed.find_first_not_of(" \t"));
     typed.erase(typed.find_last_not_of(" \t") + 1);
     if (typed != engine_.LircServer()) {
-        SetLine(LearningLabel, "Choose OK to connect to the new address first, then learn.");
+        SetNote("Choose OK to connect to the new address first, then learn.");
         return;
     }
-    if (engine_.LircState() == remote::LircLinkState::NoServer) {
-        SetLine(LearningLabel, "Keys are learned from a LIRC server: write its address, choose OK.");
+    if (!engine_.StartLearning(button)) {
+        ShowState();
         return;
     }
-    engine_.StartLearning(button);
     learning_ = button;
-    SetLine(LearningLabel, "Press the key for " + Quoted(button) + " on the remote. Escape cancels.");
+    SetNote("Press the key for " + Quoted(button) + " on the remote. Escape cancels.");
     ShowState();
     CancelLearningButton.SetFocus();
 }
 
 void TReceiverForm::CancelLearningButtonClick() {
     engine_.CancelLearning();
-    SetLine(LearningLabel, "");
+    SetNote("");
+    LearningEnded();
+}
+
+void TReceiverForm::EndLearning() {
+    if (learning_ >= remote::ButtonCount && engine_.LearningButton() >= remote::ButtonCount) return;
+    CancelLearningButtonClick();
+}
+
+void TReceiverForm::LearningLost() {
+    if (learning_ >= remote::ButtonCount) return;
+    SetNote("The connection to the LIRC server was lost: learning ended.");
+    learningLost_ = true;
     LearningEnded();
 }
 
@@ -226,7 +275,7 @@ void TReceiverForm::LircSignal() {
     if (learning_ < remote::ButtonCount && engine_.LearningButton() != learning_) {
         // The key came: it is bound to the button in the copy.
         if (const std::optional<remote::LircBinding>& binding = engine_.LircSetupBindings()[learning_])
-            SetLine(LearningLabel, "Learned " + KeyText(*binding) + " for " + Quoted(learning_) + ". OK keeps it.");
+            SetNote("Learned " + KeyText(*binding) + " for " + Quoted(learning_) + ". OK keeps it.");
         LearningEnded();
         return;
     }
@@ -249,7 +298,7 @@ bool TReceiverForm::FormClose() {
 void TReceiverForm::EndShowing() {
     Timer1.SetEnabled(false);
     learning_ = remote::NoButton;
-    SetLine(LearningLabel, "");
+    SetNote("");
 }
 
 }  // namespace telvo::ui

@@ -5,7 +5,9 @@
 // only shows the engine and forwards: the engine keeps the copy of the
 // bindings that the window edits (RemoteEngine::BeginLircSetup); OK puts it
 // and the address in force at once, Cancel, Escape and the Close button
-// leave everything as it was.
+// leave everything as it was. Learn is offered while the engine can learn
+// (RemoteEngine::CanLearn), the line under it saying why not otherwise; a
+// learning ends when the window is closed, hidden or minimised.
 #pragma once
 
 #include <optional>
@@ -31,6 +33,9 @@ std::string CardStateText(remote::ReceiverInterface mode);
 std::string ServerStateText(remote::LircLinkState state, std::uint32_t retrySeconds);
 // The last signal and the button it drives by bindings (the window's copy).
 std::string LastSignalText(const std::optional<remote::LircLastSignal>& signal, const remote::LircBindings& bindings);
+// Why Learn is not offered in a state of the server's link (empty while
+// connected).
+std::string LearnUnavailableText(remote::LircLinkState state);
 // What drives a button: its binding, else its standard names, else nothing.
 std::string DrivenByText(remote::ButtonIndex button, const remote::LircBindings& bindings);
 
@@ -75,17 +80,31 @@ public:
     // Shows the engine's state anew.
     void ShowState();
 
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
 private:
     void ShowSelection(remote::ButtonIndex button);
     // Learning ended (the key came, or it was cancelled): the focus that
     // was on "Cancel learning" goes to "Learn".
     void LearningEnded();
+    // Ends a learning as "Cancel learning" does (the window hidden or
+    // minimised).
+    void EndLearning();
+    // The engine ended the learning: the server can be heard no more.
+    void LearningLost();
     void SetLine(widgets::Label& label, const std::string& text);
+    // The line under Learn says what the user's last action did.
+    void SetNote(const std::string& text);
     void EndShowing();
 
     engine::RemoteEngine& engine_;
     // The button learning was started for, until its key came or it ended.
     remote::ButtonIndex learning_ = remote::NoButton;
+    // What the line under Learn says besides a note: why Learn is not
+    // offered, or that a learning was lost with the connection.
+    bool whyNotShown_ = false;
+    bool learningLost_ = false;
 };
 
 }  // namespace telvo::ui

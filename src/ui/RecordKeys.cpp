@@ -6,7 +6,9 @@ namespace telvo::ui {
 
 namespace {
 
-bool IsModifier(std::uint8_t key) { return key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU; }
+bool IsModifier(std::uint8_t key) {
+    return key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU || key == VK_LWIN || key == VK_RWIN;
+}
 
 }  // namespace
 
@@ -14,13 +16,10 @@ std::string RecordingNoteText(keys::RecordingNote note, LPARAM info) {
     switch (note) {
     case keys::RecordingNote::None:
         break;
-    case keys::RecordingNote::KeyNotRecordable:
-    case keys::RecordingNote::WithWindowsKey: {
+    case keys::RecordingNote::KeyNotRecordable: {
         char name[64] = {};
         const int length = GetKeyNameTextA(static_cast<LONG>(info), name, sizeof name);
         const std::string key = length > 0 ? std::string(name, static_cast<std::size_t>(length)) : "That key";
-        if (note == keys::RecordingNote::WithWindowsKey)
-            return key + " with the Windows key is not recorded.";
         return key + " is not recorded: no token or character types it.";
     }
     case keys::RecordingNote::TextWouldBeToken:
@@ -60,6 +59,16 @@ TRecordForm::TRecordForm(keys::KeyboardLayoutPort& layout, const std::string& bu
         Recorded();
     };
     Keys.OnDeadKey = [this] { recorder_.DeadKey(); };
+    Keys.OnReleaseMissed = [this](std::uint8_t key) {
+        recorder_.ReleaseMissed(key);
+        Recorded();
+    };
+    // The releases of the keys held now would never come: their holds end
+    // here, as at OK.
+    Keys.OnFocusLost = [this] {
+        recorder_.ReleaseHeld();
+        Recorded();
+    };
     SetTabOrder({&Keys, &OkButton, &ClearButton, &CancelButton});
     SetActiveControl(&Keys);
 }

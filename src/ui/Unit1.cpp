@@ -180,8 +180,10 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return QueryEndSession();
     default:
         // A second start of the program asks this one to show itself, and
-        // learns from the answer that it has.
+        // learns from the answer that it has, or that this one is ending (then
+        // it waits for this process to end and becomes the program).
         if (message == win32::ShowMainWindowMessage()) {
+            if (ending_) return win32::EndingMainWindowAnswer;
             ShowMainWindow();
             return win32::ShownMainWindowAnswer;
         }
@@ -196,10 +198,16 @@ LRESULT TForm1::QueryEndSession() {
     if (const std::optional<std::string> failure = engine_.EndSession()) {
         Application::ShowErrorMessage(*failure);
     } else {
-        engine_.Stop();
-        loop_.Quit();
+        EndProgram();
     }
     return TRUE;
+}
+
+void TForm1::EndProgram() {
+    ending_ = true;
+    if (OnEnding) OnEnding();
+    engine_.Stop();
+    loop_.Quit();
 }
 
 void TForm1::progsClick() { engine_.Profiles().SelectProfile(progs.ItemIndex()); }
@@ -343,8 +351,7 @@ bool TForm1::FormClose() {
             return false;
         }
     }
-    engine_.Stop();
-    loop_.Quit();
+    EndProgram();
     return true;
 }
 

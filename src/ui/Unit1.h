@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -101,6 +102,12 @@ public:
     // the program's loop begins.
     std::optional<std::string> StartProblem;
 
+    // Called once the program's end is decided (its settings saved, or the
+    // user chose to end without saving them), while the window is still
+    // there: the program gives up its claim to be the one running. From then
+    // on a second start's request to show the window is refused.
+    std::function<void()> OnEnding;
+
     // Handlers.
     void progsClick();
     void keylistSetEditText(int col, int row, const std::string& text);
@@ -148,6 +155,8 @@ private:
     void MakeControls();
     void LircStateChanged();
     LRESULT QueryEndSession();
+    // The end decided: OnEnding, the engine stopped, the loop asked to end.
+    void EndProgram();
 
     // ProfileView: progs and column 1 of keylist.
     void AddProfileEntry(const std::string& name) override;
@@ -162,6 +171,7 @@ private:
     MainWindowDialogs& dialogs_;
     widgets::MessageLoop& loop_;
     bool controlsMade_ = false;
+    bool ending_ = false;
 };
 
 }  // namespace telvo::ui

@@ -5,6 +5,7 @@
 namespace telvo::win32 {
 
 static_assert(keys::KeyEventKeyUp == KEYEVENTF_KEYUP);
+static_assert(keys::KeyEventExtended == KEYEVENTF_EXTENDEDKEY);
 
 namespace {
 
@@ -98,15 +99,46 @@ bool Win32Keyboard::SendCharacterEvent(std::uint8_t leadByte, std::uint8_t trail
     return true;
 }
 
-void Win32Keyboard::DispatchWaitingMessages() {
+namespace {
+
+// Handles every waiting message. False when it took WM_QUIT from the queue:
+// posted again for the message loop, and nothing after it is handled.
+bool DispatchUntilEmpty() {
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(message.wParam));
-            return;
+            return false;
         }
         TranslateMessage(&message);
         DispatchMessageA(&message);
+    }
+    return true;
+}
+
+std::int64_t NowMicroseconds() {
+    static const LONGLONG frequency = [] {
+        LARGE_INTEGER value;
+        QueryPerformanceFrequency(&value);
+        return value.QuadPart;
+    }();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return counter.QuadPart / frequency * 1000000 + counter.QuadPart % frequency * 1000000 / frequency;
+}
+
+}  // namespace
+
+void Win32Keyboard::DispatchWaitingMessages() { DispatchUntilEmpty(); }
+
+void Win32Keyboard::WaitWhileDispatching(unsigned milliseconds) {
+    // Timed by the performance counter: the tick count may lag by a tick and
+    // end the wait early.
+    const std::int64_t end = NowMicroseconds() + static_cast<std::int64_t>(milliseconds) * 1000;
+    while (DispatchUntilEmpty()) {
+        const std::int64_t left = end - NowMicroseconds();
+        if (left <= 0) return;
+        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>((left + 999) / 1000), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
 }
 

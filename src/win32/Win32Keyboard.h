@@ -1,7 +1,7 @@
 // The keyboard port over the Win32 keyboard services: VkKeyScanA,
 // MapVirtualKeyA (scan codes and plain characters), ToUnicodeEx, GetKeyState, IsDBCSLeadByte, keybd_event,
 // SendInput for character events, and the message pump of the calling
-// (user-interface) thread.
+// (user-interface) thread, MsgWaitForMultipleObjectsEx for its waits.
 #pragma once
 
 #include <array>
@@ -30,6 +30,9 @@ public:
     // A WM_QUIT taken from the queue is posted again and ends the pump, so the
     // message loop still sees it.
     void DispatchWaitingMessages() override;
+    // Pumps as DispatchWaitingMessages does and sleeps until the next message
+    // or the end of the time; a WM_QUIT ends the wait.
+    void WaitWhileDispatching(unsigned milliseconds) override;
 
 private:
     static constexpr std::int16_t NotAsked = -3;

@@ -245,6 +245,15 @@ protected:
         return dialog;
     }
 
+    // A profile added through the main window's Add button and the name dialog.
+    void AddProfileInMainWindow(const RemoteInstance& remote, HWND main, const char* name) {
+        user.ClickOn(FindWindowExA(main, nullptr, "Button", "Add"));
+        HWND nameDialog = WaitForDialog(remote, "Program name");
+        user.Type(name);
+        user.Press(VK_RETURN);
+        EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(nameDialog); }, 5000)) << "the name dialog stayed";
+    }
+
     UiThread ui;
     User user{ui};
 };
@@ -377,11 +386,7 @@ TEST_F(EndToEnd, AFailedSaveShowsTheErrorBoxAndTheProgramGoesOn) {
     remote.WriteSettings(original);
     remote.Start();
     HWND main = ShowFromTray(remote);
-    user.ClickOn(FindWindowExA(main, nullptr, "Button", "Add"));
-    HWND nameDialog = WaitForDialog(remote, "Program name");
-    user.Type("Notes");
-    user.Press(VK_RETURN);
-    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(nameDialog); }, 5000));
+    AddProfileInMainWindow(remote, main, "Notes");
 
     // Another process holds remote.ini open without sharing it.
     HANDLE held = CreateFileA(remote.SettingsPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
@@ -402,6 +407,9 @@ TEST_F(EndToEnd, AFailedSaveShowsTheErrorBoxAndTheProgramGoesOn) {
     EXPECT_TRUE(remote.WaitForMorePolls(3));
     EXPECT_TRUE(remote.Running());
     EXPECT_TRUE(IsWindowVisible(main));
+    // It is still the program: a second start shows it and ends.
+    const SecondStart second(remote);
+    EXPECT_EQ(second.ExitCode(10000), 0u) << "the second start did not end, or failed";
     CloseHandle(held);
     EXPECT_EQ(remote.Settings(), original);
     EXPECT_EQ(GetFileAttributesA((remote.SettingsPath() + ".tmp").c_str()), INVALID_FILE_ATTRIBUTES);
@@ -505,6 +513,74 @@ TEST_F(EndToEnd, ASecondStartThatGetsNoAnswerSaysSoAndEnds) {
     }
 }
 
+// A second start while the program ends, its settings saved: the end held
+// (by the receiver double) while the main window is still there and then
+// while it is gone and the process still runs. The second start waits for
+// the first to end and then is the program, with the settings the first
+// saved: no error box, never two programs at once, and one left running.
+TEST_F(EndToEnd, ASecondStartWhileTheProgramEndsWaitsAndBecomesTheProgram) {
+    const std::pair<const char*, const char*> holds[] = {
+        {"window-there", "TelvoForm hidden 5000"},
+        {"window-gone", "TelvoForm destroyed 5000"},
+    };
+    for (const auto& [name, hold] : holds) {
+        SCOPED_TRACE(name);
+        RemoteInstance remote(std::string("second-start-while-ending-") + name);
+        remote.WriteSettings(FileText(HandWrittenAsSaved()));
+        remote.HoldEnd(hold);
+        remote.Start();
+        HWND main = ShowFromTray(remote);
+        AddProfileInMainWindow(remote, main, "Notes");
+        Stored expected = HandWrittenAsSaved();
+        expected.profiles.push_back({"Notes", {}});
+
+        const POINT close = CloseButtonPoint(main);
+        user.Click(close.x, close.y);
+        ASSERT_TRUE(WaitFor([&] { return Occurrences(remote.ReceiverLog(), "\nhold ") == 1; }, 10000))
+            << "the end was not held";
+        // The next program's end is not held.
+        DeleteFileA((remote.Folder() + "avertv32.hold").c_str());
+        EXPECT_EQ(remote.Settings(), FileText(expected)) << "not saved before the end";
+        const SecondStart second(remote);
+        // It waits: no second program while the first one runs.
+        bool overlapped = false;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                overlapped = overlapped || MainWindowOf(second.ProcessId()) != nullptr;
+                return !remote.Running();
+            },
+            30000))
+            << "the first program did not end";
+        EXPECT_FALSE(overlapped) << "the second program started while the first one ran";
+
+        // The second start runs on as the program: it bound the receiver,
+        // polls it, and shows its main window when a later start asks.
+        EXPECT_FALSE(second.ExitCode(0).has_value()) << "the second start ended";
+        HWND next = nullptr, box = nullptr;
+        WaitFor(
+            [&] {
+                next = MainWindowOf(second.ProcessId());
+                box = User::FindVisibleWindow("#32770", nullptr, second.ProcessId());
+                return next || box || second.ExitCode(0);
+            },
+            30000);
+        EXPECT_EQ(box, nullptr) << "an error box";
+        ASSERT_NE(next, nullptr) << "the second start has no main window";
+        EXPECT_TRUE(remote.WaitForMorePolls(3)) << "the second start does not poll";
+        EXPECT_EQ(Occurrences(remote.ReceiverLog(), "AVER_SetRemoteFlag 0"), 2);
+        EXPECT_EQ(remote.ProgramsRunning(), 1);
+        DWORD_PTR answer = 0;
+        ASSERT_TRUE(SendMessageTimeoutA(next, ShowMainWindowMessage(), 0, 0, SMTO_NORMAL, 10000, &answer));
+        EXPECT_EQ(answer, static_cast<DWORD_PTR>(ShownMainWindowAnswer));
+        // It read remote.ini as the first program left it.
+        HWND list = FindWindowExA(next, nullptr, "ListBox", nullptr);
+        EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 3);
+        PostMessageA(next, WM_CLOSE, 0, 0);
+        EXPECT_EQ(second.ExitCode(10000), 0u) << "the second program did not end";
+        EXPECT_EQ(remote.Settings(), FileText(expected));
+    }
+}
+
 TEST_F(EndToEnd, WithoutTheReceiverLibraryTheCaptionSaysSoAndTheRestWorks) {
     RemoteInstance remote("no-receiver", Receiver::None);
     remote.Start();
@@ -513,11 +589,7 @@ TEST_F(EndToEnd, WithoutTheReceiverLibraryTheCaptionSaysSoAndTheRestWorks) {
     EXPECT_EQ(WindowText(main), "Telvo Remote: connect failed!");
     Screenshot("e2e-main-window-empty");
 
-    user.ClickOn(FindWindowExA(main, nullptr, "Button", "Add"));
-    HWND nameDialog = WaitForDialog(remote, "Program name");
-    user.Type("Solo");
-    user.Press(VK_RETURN);
-    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(nameDialog); }, 5000));
+    AddProfileInMainWindow(remote, main, "Solo");
     UnloadFromTray(remote);
     ASSERT_TRUE(remote.WaitForExit(5000));
     Stored expected;

@@ -53,12 +53,19 @@ protected:
         ASSERT_TRUE(RoundTrip(window));
     }
 
+    // Learn, once it is offered (the server connected): learning started.
+    void ClickLearn(HWND window) {
+        HWND learn = ButtonOf(window, "&Learn");
+        ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(learn) != FALSE; }, 5000)) << "Learn is not offered";
+        user.ClickOn(learn);
+        ASSERT_TRUE(WaitFor([&] { return Learning(window); }, 5000)) << "learning did not start";
+    }
+
     // Learn for a button's row, then the key from the server: learned once
     // "Cancel learning" is off again.
     void Learn(HWND window, int row, const char* key) {
         SelectRow(window, row);
-        user.ClickOn(ButtonOf(window, "&Learn"));
-        ASSERT_TRUE(WaitFor([&] { return Learning(window); }, 5000)) << "learning did not start";
+        ClickLearn(window);
         server.Send(Line(key));
         ASSERT_TRUE(WaitFor([&] { return !Learning(window); }, 5000)) << "the key was not learned";
     }
@@ -110,8 +117,7 @@ TEST_F(ReceiverEndToEnd, AKeyLearnedForVolumeUpIsSavedByUnloadAndInForceAfterARe
     window = OpenReceiverWindow(user, remote);
     EXPECT_EQ(LineOf(window, "LIRC server: "), "LIRC server: connected");
     SelectRow(window, 27);
-    user.ClickOn(ButtonOf(window, "&Learn"));
-    ASSERT_TRUE(WaitFor([&] { return Learning(window); }, 5000)) << "learning did not start";
+    ClickLearn(window);
     TargetWindow target("Lirc target");
     for (int count = 0; count < 10; ++count) {
         server.Send(Line("KEY_MUTE", count));

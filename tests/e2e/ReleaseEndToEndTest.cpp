@@ -95,11 +95,12 @@ TEST_F(I686Release, BindsTheReceiverTypesLaunchesShowsTheTrayAndSaves) {
     ASSERT_TRUE(CopyFileA((TestFolder() + "launch_marker.exe").c_str(), (tools + "launch_marker.exe").c_str(), FALSE));
     // Button "1" (index 3) types, and its text needs Shift, a token and two
     // characters without a key on the US layout (sent as Unicode characters
-    // through SendInput). Button "2" (index 4) has no sequence: it launches its
-    // program, since the launch-while-profile flag is on.
+    // through SendInput), with F13 and a wait between (the keys' table and
+    // the wait's pump in this build). Button "2" (index 4) has no sequence:
+    // it launches its program, since the launch-while-profile flag is on.
     const std::string applications =
         Section("[Applications]", "EPAR=1\r\n", 4, tools + "launch_marker.exe");
-    const std::string release = Section("[Prog0]", "Progname=Release\r\n", 3, "Hi from i686!_ENTER_\xE4\x80");
+    const std::string release = Section("[Prog0]", "Progname=Release\r\n", 3, "Hi from i686!_F13__WAIT__ENTER_\xE4\x80");
     // A LIRC server too: the i686 Winsock, loaded by the program, and its
     // events through the window of the connection.
     WSADATA winsock;

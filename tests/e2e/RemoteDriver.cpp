@@ -1,5 +1,7 @@
 #include "RemoteDriver.h"
 
+#include <psapi.h>
+
 #include <stdexcept>
 
 #include "../ui/UserDriver.h"
@@ -151,6 +153,10 @@ void RemoteInstance::AppendScript(const std::string& lines) const {
     WriteWholeFile(folder_ + "avertv32.script", lines, OPEN_ALWAYS);
 }
 
+void RemoteInstance::HoldEnd(const std::string& line) const {
+    WriteWholeFile(folder_ + "avertv32.hold", line, CREATE_ALWAYS);
+}
+
 std::string RemoteInstance::ReceiverLog() const { return ReadWholeFile(folder_ + "avertv32.log"); }
 
 int RemoteInstance::Polls() const {
@@ -182,8 +188,30 @@ bool RemoteInstance::WaitForExit(DWORD milliseconds) const {
     return WaitForSingleObject(process_.hProcess, milliseconds) == WAIT_OBJECT_0;
 }
 
-HWND RemoteInstance::MainWindow() const {
-    const std::vector<HWND> windows = WindowsOf(process_.dwProcessId, "TelvoForm", false);
+int RemoteInstance::ProgramsRunning() const {
+    std::vector<DWORD> processes(4096);
+    DWORD bytes = 0;
+    if (!EnumProcesses(processes.data(), static_cast<DWORD>(processes.size() * sizeof(DWORD)), &bytes)) return -1;
+    const std::string program = folder_ + "remote.exe";
+    int running = 0;
+    for (size_t at = 0; at < bytes / sizeof(DWORD); ++at) {
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, processes[at]);
+        if (!process) continue;
+        char path[MAX_PATH];
+        DWORD length = MAX_PATH;
+        if (QueryFullProcessImageNameA(process, 0, path, &length) && lstrcmpiA(path, program.c_str()) == 0 &&
+            WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+            ++running;
+        }
+        CloseHandle(process);
+    }
+    return running;
+}
+
+HWND RemoteInstance::MainWindow() const { return MainWindowOf(process_.dwProcessId); }
+
+HWND MainWindowOf(DWORD processId) {
+    const std::vector<HWND> windows = WindowsOf(processId, "TelvoForm", false);
     return windows.empty() ? nullptr : windows.front();
 }
 

@@ -37,6 +37,10 @@ public:
     std::string Settings() const;
     // Queues receiver readings for the double ("<ready> <value> [*count]").
     void AppendScript(const std::string& lines) const;
+    // Makes the program's end slow at a point of it: the double's
+    // avertv32.hold ("<window class> hidden|destroyed <ms>"), written before
+    // Start; the log says "hold" when the hold begins.
+    void HoldEnd(const std::string& line) const;
     std::string ReceiverLog() const;
     // The polls of the program so far (each asks the double whether a code
     // is ready), and a wait for more: the program has run its loop since.
@@ -48,6 +52,8 @@ public:
     // given.
     void Start(const std::string& currentFolder = {}, DWORD milliseconds = 20000);
     bool Running() const;
+    // The processes running this folder's remote.exe, this one or others.
+    int ProgramsRunning() const;
     bool WaitForExit(DWORD milliseconds) const;
     DWORD ProcessId() const { return process_.dwProcessId; }
 
@@ -78,6 +84,9 @@ private:
     PROCESS_INFORMATION process_{};
     HWND window_ = nullptr;
 };
+
+// The main window (hidden or not) of a process of remote.exe, null for none.
+HWND MainWindowOf(DWORD processId);
 
 // Chooses an item of the program's tray menu, opened by the right button on
 // its icon; throws std::runtime_error when the menu does not show.

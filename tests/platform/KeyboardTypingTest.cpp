@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -286,6 +287,63 @@ TEST(KeyboardYield, KeepsTheQuitRequestForTheMessageLoop) {
     ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
     EXPECT_EQ(message.wParam, 7u);
+    DestroyWindow(window);
+}
+
+// A wait handles the messages that arrive during it, as they come, and lasts
+// its whole time; a quit request ends it at once and stays for the message
+// loop.
+namespace {
+
+LARGE_INTEGER handledAt;
+bool quitWhenHandled = false;
+
+// Notes when WM_APP is handled, and asks to quit then if told to.
+LRESULT CALLBACK WaitTargetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_APP) return DefWindowProcA(window, message, wParam, lParam);
+    QueryPerformanceCounter(&handledAt);
+    if (quitWhenHandled) PostQuitMessage(3);
+    return 0;
+}
+
+}  // namespace
+
+TEST(KeyboardYield, AWaitHandlesMessagesAsTheyComeAndEndsAtAQuitRequest) {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = WaitTargetProc;
+    windowClass.lpszClassName = "TelvoTestWaitTarget";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, "TelvoTestWaitTarget", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    const auto millisecondsSince = [&](const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
+        return static_cast<double>(to.QuadPart - from.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+    };
+    Win32Keyboard keyboard;
+    for (const bool quit : {false, true}) {
+        quitWhenHandled = quit;
+        handledAt.QuadPart = 0;
+        // A message from another thread 30 ms into the wait.
+        std::thread poster([window] {
+            Sleep(30);
+            PostMessageA(window, WM_APP, 0, 0);
+        });
+        LARGE_INTEGER start, end;
+        QueryPerformanceCounter(&start);
+        keyboard.WaitWhileDispatching(quit ? 5000 : 1000);
+        QueryPerformanceCounter(&end);
+        poster.join();
+        ASSERT_NE(handledAt.QuadPart, 0) << "the message was not handled in the wait, quit " << quit;
+        EXPECT_LT(millisecondsSince(start, handledAt), 900.0) << "the message waited for the end of the wait";
+        if (quit) {
+            EXPECT_LT(millisecondsSince(start, end), 2500.0) << "the quit request did not end the wait";
+            const std::optional<int> exitCode = TakeQuitMessage();
+            EXPECT_EQ(exitCode, std::optional<int>(3));
+        } else {
+            EXPECT_GE(millisecondsSince(start, end), 1000.0);
+        }
+    }
     DestroyWindow(window);
 }
 

@@ -8,9 +8,9 @@ import re
 import unittest
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
-spec = importlib.util.spec_from_file_location("guide", ROOT / "scripts" / "lib" / "guide.py")
-guide = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(guide)
+source = importlib.util.spec_from_file_location("guide", ROOT / "scripts" / "lib" / "guide.py")
+guide = importlib.util.module_from_spec(source)
+source.loader.exec_module(guide)
 
 SAMPLE = """# Title
 

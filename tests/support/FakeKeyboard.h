@@ -35,8 +35,8 @@ public:
     // Lead bytes of a double-byte code page; none by default. A pair forms a
     // character when its trail byte is 0x40 or more.
     std::array<bool, 256> LeadBytes{};
-    // What happened, in order: "down 65 30", "up 65 30", "char 228",
-    // "char 147 250", "yield".
+    // What happened, in order: "down 65 30", "up 65 30", "down 91 91 ext",
+    // "char 228", "char 147 250", "yield", "wait 100".
     std::vector<std::string> Events;
     // Runs inside each yield, after "yield" is recorded.
     std::function<void()> OnYield;
@@ -75,9 +75,10 @@ public:
     bool CapsLockOn() override { return CapsLock; }
     bool IsLeadByte(std::uint8_t byte) override { return LeadBytes[byte]; }
     void SendKeyEvent(std::uint8_t virtualKey, std::uint8_t scanCode, std::uint32_t flags) override {
-        const char* kind = flags == 0 ? "down" : flags == KeyEventKeyUp ? "up" : "flags";
+        const char* kind = (flags & KeyEventKeyUp) != 0 ? "up" : "down";
         std::string event = std::string(kind) + " " + std::to_string(virtualKey) + " " + std::to_string(scanCode);
-        if (flags != 0 && flags != KeyEventKeyUp) event += " " + std::to_string(flags);
+        if ((flags & KeyEventExtended) != 0) event += " ext";
+        if ((flags & ~(KeyEventKeyUp | KeyEventExtended)) != 0) event += " flags " + std::to_string(flags);
         Events.push_back(event);
     }
     void SendCharacterEvent(std::uint8_t character) override {
@@ -90,6 +91,11 @@ public:
     }
     void DispatchWaitingMessages() override {
         Events.push_back("yield");
+        if (OnYield) OnYield();
+    }
+    // Takes no time: recorded as "wait 100", then runs OnYield as a yield does.
+    void WaitWhileDispatching(unsigned milliseconds) override {
+        Events.push_back("wait " + std::to_string(milliseconds));
         if (OnYield) OnYield();
     }
 

@@ -27,6 +27,7 @@ public:
         return true;
     }
     void DispatchWaitingMessages() override { ++yields; }
+    void WaitWhileDispatching(unsigned) override { ++yields; }
     std::size_t events = 0;
     std::size_t yields = 0;
 };

@@ -203,6 +203,7 @@ TEST(DialogLayout, ReceiverWindow) {
     files.Files[SettingsPath("C:\\Telvo\\")] = "[Lirc]\r\nServer=localhost:9000\r\n0=KEY_HOME myremote\r\n";
     RemoteEngine engine(EnginePorts{receiver, keyboard, desktop, files, lirc, "C:\\Telvo\\"});
     engine.Start();
+    lirc.Events->LircConnected();
     TReceiverForm form(engine);
     form.ShowReceiver();
     form.Hide();
@@ -224,7 +225,7 @@ TEST(DialogLayout, ReceiverWindow) {
         Expect("Button", "Cancel", 247, 374, 75, 25, true),
         LabelAt("LIRC server (as Server= in remote.ini; empty for none):", 8, 8),
         LabelAt("Card's receiver: found", 8, 52),
-        LabelAt("LIRC server: connecting", 8, 67),
+        LabelAt("LIRC server: connected", 8, 67),
         LabelAt("Last signal: none yet", 8, 82),
         LabelAt("", 8, 355),
     };
@@ -251,8 +252,9 @@ TEST(DialogLayout, ReceiverWindow) {
         EXPECT_EQ(form.keylist.Cell(1, row), text) << row;
     }
 
-    // "Cancel learning" is off until a key is awaited; the first row's
-    // binding can be forgotten or bound to any remote.
+    // Learn is on with the server connected, "Cancel learning" off until a
+    // key is awaited; the first row's binding can be forgotten or bound to
+    // any remote.
     EXPECT_EQ(TabWalk(form, 7),
               (std::vector<std::string>{"Edit:localhost:9000", "TelvoStringGrid:",
                                         "Button:Any remote: the selected key by its name alone", "Button:&Learn",

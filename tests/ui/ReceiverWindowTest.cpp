@@ -4,7 +4,9 @@
 // learned again, all undone by Cancel, Escape and the Close button, Escape
 // ending a learning first, and an address typed: refused when it is none,
 // connected to at once when it is one (keys are learned only from the server
-// in use), its state line kept current.
+// in use), its state line kept current; Learn offered only while the server
+// is connected, a learning ended with the connection and with the window;
+// names from the server shown as they are.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -41,6 +43,12 @@ struct Program : ProgramRig {
         desktop.Caption = "Player";
     }
     TReceiverForm& Receiver() { return program->ReceiverForm(); }
+    // Started, its server connected.
+    TForm1& StartConnected() {
+        TForm1& form = Start();
+        lirc.Events->LircConnected();
+        return form;
+    }
     // Lines from the server, 110 ms after the ones before.
     void Lines(const User& user, const std::string& lines) {
         user.Ui().Call([&] {
@@ -90,6 +98,13 @@ void WaitForCell(const User& user, TReceiverForm& window, int row, const std::st
     user.WaitUntil([&] { return CellOf(user, window, row) == text; }, "row " + std::to_string(row) + ": " + text);
 }
 
+// Learn for a button's row: its cell asks for the key.
+void StartLearning(const User& user, TReceiverForm& window, int row) {
+    SelectRow(user, window, row);
+    user.ClickOn(window.LearnButton.Handle());
+    WaitForCell(user, window, row, "(press a key on the remote)");
+}
+
 void WaitForLine(const User& user, const Label& label, const std::string& text, int milliseconds = 5000) {
     user.WaitUntil([&] { return WindowText(label.Handle()) == text; }, text, milliseconds);
 }
@@ -101,6 +116,28 @@ void WaitHidden(const User& user, const Form& form) {
 std::string LircSection(const std::string& text) {
     const std::size_t at = text.find("[Lirc]");
     return at == std::string::npos ? std::string() : text.substr(at);
+}
+
+// Whether a label shows its text as it is: no & taken for an access key, and
+// as wide as the text drawn so (not cut, not wrapped).
+bool ShowsAsItIs(const Label& label) {
+    if (!(GetWindowLongA(label.Handle(), GWL_STYLE) & SS_NOPREFIX)) return false;
+    const std::string text = WindowText(label.Handle());
+    HDC dc = GetDC(label.Handle());
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(label.Handle(), WM_GETFONT, 0, 0)));
+    RECT extent{0, 0, 0, 0};
+    DrawTextA(dc, text.c_str(), -1, &extent, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(label.Handle(), dc);
+    return label.Width() == extent.right;
+}
+
+// Whether a label lies inside its window's client area, its margin kept.
+bool InsideTheWindow(const Label& label, const Form& form) {
+    RECT place{};
+    GetWindowRect(label.Handle(), &place);
+    MapWindowPoints(nullptr, form.Handle(), reinterpret_cast<POINT*>(&place), 2);
+    return place.right <= form.ClientWidth() - form.Scaled(8);
 }
 
 // Counts the shown windows captioned "Receiver" (the counter behind lParam).
@@ -151,14 +188,11 @@ TEST(ReceiverWindow, TheTrayMenusItemOpensOneWindowAndBringsItToTheFront) {
 // whole hold types nothing, in force only with OK (Enter), then typing.
 TEST(ReceiverWindow, ALearnedKeyIsInForceWithOkAndItsHoldTypesNothing) {
     Program rig(PlayerProfile + "[Lirc]\r\nServer=localhost:9000\r\n");
-    TForm1& form = rig.Start();
-    rig.lirc.Events->LircConnected();
+    TForm1& form = rig.StartConnected();
     TReceiverForm& window = rig.Receiver();
     RunWhileShown([&](User& user) {
         OpenFromTheMenu(user, form, &window);
-        SelectRow(user, window, 27);
-        user.ClickOn(window.LearnButton.Handle());
-        WaitForCell(user, window, 27, "(press a key on the remote)");
+        StartLearning(user, window, 27);
         WaitForLine(user, window.LearningLabel, "Press the key for \"Volume +\" on the remote. Escape cancels.");
 
         // KEY_MUTE would type "m" ("Mute", its standard name): its hold of
@@ -195,8 +229,7 @@ TEST(ReceiverWindow, ALearnedKeyIsInForceWithOkAndItsHoldTypesNothing) {
 TEST(ReceiverWindow, CancelEscapeAndCloseLeaveEverythingAsItWas) {
     const std::string settings = PlayerProfile + "[Lirc]\r\nServer=localhost:9000\r\n27=KEY_MUTE testremote\r\n\r\n";
     Program rig(settings);
-    TForm1& form = rig.Start();
-    rig.lirc.Events->LircConnected();
+    TForm1& form = rig.StartConnected();
     rig.Engine().Save();
     const std::string saved = rig.files.Files[SettingsPath(Folder)];
     TReceiverForm& window = rig.Receiver();
@@ -218,9 +251,7 @@ TEST(ReceiverWindow, CancelEscapeAndCloseLeaveEverythingAsItWas) {
         EXPECT_EQ(CellOf(user, window, 23), "");  // its standard name is taken
         user.ClickOn(window.AnyRemote.Handle());
         WaitForCell(user, window, 27, "KEY_MUTE of testremote");
-        SelectRow(user, window, 29);
-        user.ClickOn(window.LearnButton.Handle());
-        WaitForCell(user, window, 29, "(press a key on the remote)");
+        StartLearning(user, window, 29);
         rig.Lines(user, "0000000000000017 00 KEY_MUTE testremote\n");
         WaitForCell(user, window, 29, "KEY_MUTE of testremote");
         WaitForCell(user, window, 27, "KEY_VOLUMEUP (standard)");
@@ -240,9 +271,7 @@ TEST(ReceiverWindow, CancelEscapeAndCloseLeaveEverythingAsItWas) {
         // Escape while a key is awaited ends the learning, and the window
         // stays; the key then presses as before. Escape again closes it.
         OpenFromTheMenu(user, form, &window);
-        SelectRow(user, window, 29);
-        user.ClickOn(window.LearnButton.Handle());
-        WaitForCell(user, window, 29, "(press a key on the remote)");
+        StartLearning(user, window, 29);
         user.Press(VK_ESCAPE);
         WaitForCell(user, window, 29, "KEY_CHANNELUP (standard)");
         EXPECT_TRUE(IsWindowVisible(window.Handle()));
@@ -259,8 +288,107 @@ TEST(ReceiverWindow, CancelEscapeAndCloseLeaveEverythingAsItWas) {
     EXPECT_EQ(rig.files.Files[SettingsPath(Folder)], saved);
 }
 
-// An address typed: Learn waits for it to be in force; none is refused in
-// the error box, the window staying; one is connected to at once with OK.
+// Learn is offered only while the server is connected, and the line under
+// it says why not otherwise: a click on it then learns nothing. A learning
+// ends when the connection is lost (told there), and when the window is
+// minimised or closed; a key that comes afterwards is a press.
+TEST(ReceiverWindow, LearnIsOfferedWhileTheServerIsConnectedAndEndsWithTheWindow) {
+    Program rig(PlayerProfile + "[Lirc]\r\nServer=no such host\r\n");
+    TForm1& form = rig.Start();
+    TReceiverForm& window = rig.Receiver();
+    const auto learnOffered = [&] { return IsWindowEnabled(window.LearnButton.Handle()) != FALSE; };
+    const auto learning = [&](const User& user) {
+        return user.Ui().Get<ButtonIndex>([&] { return rig.Engine().LearningButton(); });
+    };
+    RunWhileShown([&](User& user) {
+        OpenFromTheMenu(user, form, &window);
+        WaitForLine(user, window.LearningLabel, "Learn needs the LIRC server: correct its address, choose OK.");
+        EXPECT_FALSE(learnOffered());
+        EXPECT_TRUE(user.Ui().Get<bool>([&] { return InsideTheWindow(window.LearningLabel, window); }));
+        SelectRow(user, window, 27);
+        user.ClickOn(window.LearnButton.Handle());
+        user.Press('L', false, false, true);
+        EXPECT_EQ(learning(user), NoButton);
+        EXPECT_EQ(CellOf(user, window, 27), "KEY_VOLUMEUP (standard)");
+
+        user.ClickOn(window.ServerEdit.Handle());
+        user.Press(VK_HOME);
+        user.Press(VK_END, true);
+        user.Type("localhost:9000");
+        user.Press(VK_RETURN);
+        WaitHidden(user, window);
+        OpenFromTheMenu(user, form, &window);
+        WaitForLine(user, window.LearningLabel, "Learn waits until the LIRC server is connected.");
+        EXPECT_FALSE(learnOffered());
+        user.Ui().Call([&] { rig.lirc.Events->LircConnected(); });
+        user.WaitUntil(learnOffered, "Learn offered", 3000);
+        WaitForLine(user, window.LearningLabel, "");
+
+        // The connection lost while a key is awaited.
+        StartLearning(user, window, 27);
+        user.Ui().Call([&] { rig.lirc.Events->LircFailed(); });
+        WaitForLine(user, window.LearningLabel, "The connection to the LIRC server was lost: learning ended.");
+        WaitForCell(user, window, 27, "KEY_VOLUMEUP (standard)");
+        EXPECT_EQ(learning(user), NoButton);
+        EXPECT_FALSE(learnOffered());
+        user.Ui().Call([&] {
+            rig.lirc.Events->LircWake();
+            rig.lirc.Events->LircConnected();
+        });
+        user.WaitUntil(learnOffered, "Learn offered again", 3000);
+        WaitForLine(user, window.LearningLabel, "");
+
+        // Minimised, hidden and closed while a key is awaited.
+        const std::function<void()> ends[] = {
+            [&] { user.Ui().Call([&] { ShowWindow(window.Handle(), SW_MINIMIZE); }); },
+            [&] { user.Ui().Call([&] { ShowWindow(window.Handle(), SW_HIDE); }); },
+            [&] { ClickCloseButton(user, window.Handle()); },
+        };
+        for (const std::function<void()>& end : ends) {
+            StartLearning(user, window, 27);
+            end();
+            user.WaitUntil([&] { return learning(user) == NoButton; }, "the learning to end");
+            user.Ui().Call([&] { rig.lirc.Now += 1000; });
+            rig.Lines(user, "0000000000000017 00 KEY_MUTE testremote\n");
+            EXPECT_EQ(rig.Typed(user), "m");
+            user.Ui().Call([&] { rig.keyboard.Events.clear(); });
+            if (IsWindowVisible(window.Handle())) {
+                EXPECT_EQ(CellOf(user, window, 27), "KEY_VOLUMEUP (standard)");
+                user.Ui().Call([&] { ShowWindow(window.Handle(), SW_RESTORE); });
+                if (!WaitForForeground(window.Handle())) throw ScriptFailure("the Receiver window is not in front");
+            } else {
+                OpenFromTheMenu(user, form, &window);
+            }
+        }
+        user.Press(VK_ESCAPE);
+        WaitHidden(user, window);
+    });
+    EXPECT_FALSE(rig.Engine().LircBindings()[27]);
+}
+
+// Names from the server with & in them show as they are, in the state
+// lines and the grid (the grid draws every character as it is).
+TEST(ReceiverWindow, NamesFromTheServerShowAsTheyAre) {
+    Program rig(PlayerProfile + "[Lirc]\r\nServer=localhost:9000\r\n");
+    TForm1& form = rig.StartConnected();
+    TReceiverForm& window = rig.Receiver();
+    RunWhileShown([&](User& user) {
+        OpenFromTheMenu(user, form, &window);
+        StartLearning(user, window, 27);
+        rig.Lines(user, "0000000000000017 00 KEY_A&B Tom&&Jerry\n");
+        WaitForCell(user, window, 27, "KEY_A&B of Tom&&Jerry");
+        WaitForLine(user, window.SignalLabel, "Last signal: KEY_A&B of Tom&&Jerry, drives \"Volume +\"");
+        WaitForLine(user, window.LearningLabel, "Learned KEY_A&B of Tom&&Jerry for \"Volume +\". OK keeps it.");
+        EXPECT_TRUE(user.Ui().Get<bool>([&] { return ShowsAsItIs(window.SignalLabel); }));
+        EXPECT_TRUE(user.Ui().Get<bool>([&] { return ShowsAsItIs(window.LearningLabel); }));
+        Screenshot("TReceiverForm-ampersands", {window.Handle()});
+        user.Press(VK_ESCAPE);
+        WaitHidden(user, window);
+    });
+}
+
+// An address typed: none is refused in the error box, the window staying;
+// one is connected to at once with OK.
 // The state lines follow the server, the retry's seconds counting down; the
 // last signal shows as it comes.
 TEST(ReceiverWindow, AnAddressTypedIsConnectedToWithOkAndTheStateLinesFollow) {
@@ -273,14 +401,10 @@ TEST(ReceiverWindow, AnAddressTypedIsConnectedToWithOkAndTheStateLinesFollow) {
         WaitForLine(user, window.CardLabel, "Card's receiver: not found");
         WaitForLine(user, window.ServerLabel, "LIRC server: none");
         WaitForLine(user, window.SignalLabel, "Last signal: none yet");
-        // Keys are learned from the server in use only.
-        user.ClickOn(window.LearnButton.Handle());
         WaitForLine(user, window.LearningLabel, "Keys are learned from a LIRC server: write its address, choose OK.");
+        EXPECT_TRUE(user.Ui().Get<bool>([&] { return InsideTheWindow(window.LearningLabel, window); }));
         user.ClickOn(window.ServerEdit.Handle());
         user.Type("no such host");
-        user.ClickOn(window.LearnButton.Handle());
-        WaitForLine(user, window.LearningLabel, "Choose OK to connect to the new address first, then learn.");
-        EXPECT_EQ(user.Ui().Get<ButtonIndex>([&] { return rig.Engine().LearningButton(); }), NoButton);
         user.ClickOn(window.BitBtn1.Handle());
         box = ReadAndCloseErrorBox(user);
         EXPECT_TRUE(IsWindowVisible(window.Handle()));

@@ -2,14 +2,16 @@
 // key events (xdotool on the tests' display): what each key adds to the
 // recording, keys that the dialog, its frame or the system would act on
 // (Enter, Escape, Tab, Alt+F4, F10, Alt+Tab, Ctrl+Esc, Alt+Esc, the Windows
-// key, Print Screen) recorded or noted and none of them acting, keys pressed
-// with the Windows key left out, the buttons
+// key and keys pressed with it, volume and media keys) recorded and none of
+// them acting, no hold left behind when a release goes elsewhere, the buttons
 // for the mouse, and a German keymap.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "UserDriver.h"
@@ -73,6 +75,60 @@ struct Owner : Form {
     }
 };
 
+// A window of another thread, behind the dialog, that counts the
+// WM_APPCOMMAND and the key releases that reach it.
+class WindowElsewhere {
+public:
+    WindowElsewhere() {
+        thread_ = std::thread([this] { Run(); });
+        if (!WaitFor([this] { return window_.load() != nullptr; })) throw ScriptFailure("no window elsewhere");
+    }
+    ~WindowElsewhere() {
+        PostMessageA(window_, WM_CLOSE, 0, 0);
+        thread_.join();
+    }
+    HWND Handle() const { return window_; }
+    static inline std::atomic<int> AppCommands{0};
+    static inline std::atomic<int> KeyUps{0};
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_APPCOMMAND) ++AppCommands;
+        if (message == WM_KEYUP || message == WM_SYSKEYUP) ++KeyUps;
+        if (message == WM_DESTROY) PostQuitMessage(0);
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    void Run() {
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = Procedure;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "TestWindowElsewhere";
+        RegisterClassA(&windowClass);
+        HWND window = CreateWindowExA(0, "TestWindowElsewhere", "Elsewhere", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 700,
+                                      500, 220, 140, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        window_ = window;
+        MSG message;
+        while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+    std::thread thread_;
+    std::atomic<HWND> window_{nullptr};
+};
+
+// Counts the WM_APPCOMMAND sent to any window of this thread (the dialog's).
+struct AppCommandsHere {
+    AppCommandsHere() { hook_ = SetWindowsHookExA(WH_CALLWNDPROC, Procedure, nullptr, GetCurrentThreadId()); }
+    ~AppCommandsHere() { UnhookWindowsHookEx(hook_); }
+    static LRESULT CALLBACK Procedure(int code, WPARAM wParam, LPARAM lParam) {
+        if (code == HC_ACTION && reinterpret_cast<const CWPSTRUCT*>(lParam)->message == WM_APPCOMMAND) ++Count;
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static inline std::atomic<int> Count{0};
+    HHOOK hook_ = nullptr;
+};
+
 }  // namespace
 
 TEST(RecordKeys, KeysFromTheXServerBecomeTheNotationAndNoneActsOnTheDialog) {
@@ -99,15 +155,12 @@ TEST(RecordKeys, KeysFromTheXServerBecomeTheNotationAndNoneActsOnTheDialog) {
                       // their place.
                       {"keydown alt key Tab key Tab keyup alt", "_ALTDN__TAB__TAB__ALTUP_"},
                       {"key ctrl+Escape alt+Escape", "_CTRLDN__ESC__CTRLUP__ALTDN__ESC__ALTUP_"},
-                      {"key super", "", true},
                       {"key shift+space", "_SHDN_ _SHUP_"},
-                      // Keys pressed with the Windows key are left out, each
-                      // followed by a key that shows it has arrived.
-                      {"key super+e", "", true},
-                      {"type x", "x"},
-                      {"key ctrl+super+d", "", true},
-                      {"type y", "y"},
-                      {"key Print", "", true},
+                      // The Windows key as a modifier, and alone.
+                      {"key super+e", "_WINDN_e_WINUP_"},
+                      {"keydown ctrl keydown super key d keyup super keyup ctrl", "_CTRLDN__WINDN_d_WINUP__CTRLUP_"},
+                      {"key super", "_WINDN__WINUP_"},
+                      {"key Caps_Lock Caps_Lock", "", true},
                   });
         Screenshot("TRecordForm-recorded");
 
@@ -121,6 +174,88 @@ TEST(RecordKeys, KeysFromTheXServerBecomeTheNotationAndNoneActsOnTheDialog) {
     EXPECT_EQ(result, ModalResultOk);
     EXPECT_EQ(afterClear, "a");
     EXPECT_EQ(form.Notation(), "a");
+}
+
+TEST(RecordKeys, VolumeMediaAndOtherNewKeysAreTheirTokensAndNoWindowGetsWmAppCommand) {
+    Win32Keyboard layout;
+    WindowElsewhere elsewhere;
+    Owner owner;
+    AppCommandsHere here;
+    WindowElsewhere::AppCommands = 0;
+    AppCommandsHere::Count = 0;
+    TRecordForm form(layout, "Volume", &owner);
+    RunModal(form, [&](User& user) {
+        PlaySteps(user, form,
+                  {
+                      // The first key sent to a window just shown can lose its press.
+                      {"type a", "a"},
+                      {"key XF86AudioRaiseVolume", "_VOLUP_"},
+                      {"key XF86AudioLowerVolume XF86AudioMute", "_VOLDN__MUTE_"},
+                      {"key XF86AudioPlay XF86AudioStop", "_PLAY__STOP_"},
+                      {"key XF86AudioNext XF86AudioPrev", "_NEXTTRACK__PREVTRACK_"},
+                      {"key XF86Back XF86Forward XF86Refresh", "_WEBBACK__WEBFWD__WEBREFRESH_"},
+                      {"key F13 F24 Menu", "_F13__F24__APPS_"},
+                      {"key ctrl+XF86AudioPlay", "_CTRLDN__PLAY__CTRLUP_"},
+                      {"key super+XF86AudioRaiseVolume", "_WINDN__VOLUP__WINUP_"},
+                  });
+        user.ClickOn(form.OkButton.Handle());
+    });
+    EXPECT_EQ(form.Notation(),
+              "a_VOLUP__VOLDN__MUTE__PLAY__STOP__NEXTTRACK__PREVTRACK__WEBBACK__WEBFWD__WEBREFRESH__F13__F24__APPS_"
+              "_CTRLDN__PLAY__CTRLUP__WINDN__VOLUP__WINUP_");
+    EXPECT_EQ(AppCommandsHere::Count, 0);
+    EXPECT_EQ(WindowElsewhere::AppCommands, 0);
+}
+
+// A release that the field never gets would leave its modifier held, and
+// the keys after it pressed with it.
+TEST(RecordKeys, NoHoldIsLeftWhenAReleaseGoesElsewhere) {
+    Win32Keyboard layout;
+    WindowElsewhere elsewhere;
+    Owner owner;
+    TRecordForm form(layout, "Desk", &owner);
+    RunModal(form, [&](User& user) {
+        // Ctrl let go on the X server however the script ends, for the
+        // tests after this one.
+        struct LetGo {
+            ~LetGo() { User::XServerKeys("keyup ctrl"); }
+        } letGo;
+        PlaySteps(user, form, {{"type a", "a"}, {"keydown ctrl key s", "_CTRLDN_s"}});
+        // Another window comes to the front while Ctrl is held, and gets
+        // its release: the hold ends there.
+        user.ClickOn(elsewhere.Handle());
+        user.WaitUntil([&] { return GetForegroundWindow() == elsewhere.Handle(); }, "the other window in front");
+        user.WaitUntil([&] { return Shown(user, form) == "a_CTRLDN_s_CTRLUP_"; }, "the hold ended with the focus");
+        const int keyUps = WindowElsewhere::KeyUps;
+        User::XServerKeys("keyup ctrl");
+        user.WaitUntil([&] { return WindowElsewhere::KeyUps > keyUps; }, "Ctrl let go in the other window");
+        // Back to the recording: the keys are plain again.
+        user.ClickOn(form.Keys.Handle());
+        PlaySteps(user, form, {{"type x", "x"}});
+
+        // A release that the field's thread took and never handed on, as
+        // one that the system took: found at the next key.
+        PlaySteps(user, form, {{"keydown ctrl key s", "_CTRLDN_s"}});
+        User::XServerKeys("keyup ctrl");
+        const bool swallowed = user.Ui().Get<bool>([&] {
+            // Only key releases are taken from the queue here; the hook
+            // still runs inside PeekMessage.
+            const DWORD start = GetTickCount();
+            MSG message;
+            while (GetTickCount() - start < 3000) {
+                if (PeekMessageA(&message, form.Keys.Handle(), WM_KEYUP, WM_KEYUP, PM_REMOVE) &&
+                    message.wParam == VK_CONTROL)
+                    return true;
+                Sleep(5);
+            }
+            return false;
+        });
+        EXPECT_TRUE(swallowed);
+        EXPECT_EQ(Shown(user, form), "a_CTRLDN_s_CTRLUP_x_CTRLDN_s");
+        PlaySteps(user, form, {{"type y", "_CTRLUP_y"}});
+        user.ClickOn(form.OkButton.Handle());
+    });
+    EXPECT_EQ(form.Notation(), "a_CTRLDN_s_CTRLUP_x_CTRLDN_s_CTRLUP_y");
 }
 
 TEST(RecordKeys, CancelAndTheCloseButtonEndWithCancel) {

@@ -1,17 +1,23 @@
 // The controls as the main window will use them: the spin edit's text and
 // change events, the string grid's selection, edit, key and context menu
 // events, the list box's click event, bitmap button pictures and tooltips,
-// a label's new text.
+// a label's new text, and text of the user's or of a server shown as it is
+// (the tray icon's tip too).
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "UserDriver.h"
+#include "support/Tray.h"
+#include "support/Waits.h"
 #include "ui/Resources.h"
+#include "ui/widgets/Application.h"
 #include "ui/widgets/BitBtn.h"
 #include "ui/widgets/Edit.h"
 #include "ui/widgets/Form.h"
@@ -19,6 +25,7 @@
 #include "ui/widgets/ListBox.h"
 #include "ui/widgets/SpinEdit.h"
 #include "ui/widgets/StringGrid.h"
+#include "ui/widgets/TrayIcon.h"
 
 using namespace telvo::widgets;
 
@@ -106,6 +113,73 @@ Rendering Render(Form& form, BitBtn& button, bool disabled) {
     DeleteDC(dc);
     ReleaseDC(nullptr, screen);
     return rendering;
+}
+
+// The text pixels of an area of a window (those unlike its top left
+// pixel), cut to their bounding box: the shape of the text drawn there,
+// wherever in the area and in whatever colours.
+struct Ink {
+    int width = 0;
+    int height = 0;
+    std::vector<bool> set;
+    friend bool operator==(const Ink&, const Ink&) = default;
+    friend void PrintTo(const Ink& ink, std::ostream* out) {
+        *out << ink.width << " x " << ink.height << " pixels of text";
+    }
+};
+
+Ink InkOf(HDC dc, const RECT& area) {
+    const COLORREF background = GetPixel(dc, area.left, area.top);
+    RECT box{area.right, area.bottom, area.left, area.top};
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            if (GetPixel(dc, x, y) == background) continue;
+            box = RECT{std::min(box.left, static_cast<LONG>(x)), std::min(box.top, static_cast<LONG>(y)),
+                       std::max(box.right, static_cast<LONG>(x + 1)), std::max(box.bottom, static_cast<LONG>(y + 1))};
+        }
+    }
+    Ink ink;
+    if (box.left >= box.right) return ink;
+    ink.width = box.right - box.left;
+    ink.height = box.bottom - box.top;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x) ink.set.push_back(GetPixel(dc, x, y) != background);
+    return ink;
+}
+
+Ink InkOf(HWND window, const RECT& area) {
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    HDC dc = GetDC(window);
+    const Ink ink = InkOf(dc, area);
+    ReleaseDC(window, dc);
+    return ink;
+}
+
+// The shape of text drawn as it is (DT_NOPREFIX) in a font.
+Ink InkAsItIs(HFONT font, const std::string& text) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 400, 60);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    RECT area{0, 0, 400, 60};
+    FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    RECT place{4, 4, 400, 60};
+    DrawTextA(dc, text.c_str(), -1, &place, DT_SINGLELINE | DT_NOPREFIX);
+    const Ink ink = InkOf(dc, area);
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return ink;
+}
+
+HFONT FontOf(const Form& form, HWND window) {
+    auto font = reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0));
+    return font ? font : Application::DefaultFont(form.Dpi());
 }
 
 }  // namespace
@@ -322,6 +396,85 @@ TEST(Label, ANewTextIsDrawnWholeInTheNewSize) {
     form.Hide();
 }
 
+// Names of the user's and of a server show as they are: & is no access key
+// (A&B would show as AB, B underlined) in a label, a list box entry and a
+// grid cell alike.
+TEST(Widgets, AnAmpersandShowsAsItIs) {
+    const std::string text = "A&B && C";
+    Form form(FormFrame::Dialog, "Names", 300, 120);
+    Label label;
+    label.Create(form, 8, 8, text);
+    ListBox list;
+    list.Create(form, 8, 30, 120, 60);
+    list.Add(text);
+    StringGrid grid;
+    grid.Create(form, 140, 30, 150, 60, 2, 3, 62, 18);
+    grid.SetCell(1, 2, text);
+    form.Show();
+
+    RECT labelArea{};
+    GetClientRect(label.Handle(), &labelArea);
+    RECT entry{};
+    SendMessageA(list.Handle(), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&entry));
+    RECT cell = grid.CellRect(1, 2);
+    // Inside a focus rectangle or the grid's lines.
+    InflateRect(&entry, -1, -1);
+    InflateRect(&cell, -1, -1);
+    struct Shown {
+        const char* name;
+        HWND window;
+        RECT area;
+    };
+    for (const Shown& shown : {Shown{"label", label.Handle(), labelArea}, Shown{"list box", list.Handle(), entry},
+                               Shown{"grid", grid.Handle(), cell}}) {
+        const Ink drawn = InkOf(shown.window, shown.area);
+        EXPECT_GT(drawn.width, 0) << shown.name;
+        EXPECT_EQ(drawn, InkAsItIs(FontOf(form, shown.window), text)) << shown.name;
+    }
+    EXPECT_EQ(WindowText(label.Handle()), text);
+    form.Hide();
+}
+
+// The tray icon's tip shows as it is too, though the taskbar's tooltip
+// takes & for an access key.
+TEST(TrayIcon, ItsTipShowsAsItIs) {
+    ASSERT_TRUE(WaitFor([] { return !TrayIconShown(); }, 5000)) << "an icon is already in the tray";
+    const std::string text = "A&B && C";
+    TrayIcon icon(IDI_PROGRAM, text);
+    NONCLIENTMETRICSA metrics{};
+    metrics.cbSize = sizeof metrics;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+    HFONT font = CreateFontIndirectA(&metrics.lfStatusFont);
+    Ink drawn;
+    RunWhileShown([&](User& user) {
+        const POINT point = TrayIconPoint();
+        user.MoveTo(point.x - 3, point.y);
+        user.MoveTo(point.x, point.y);
+        HWND tooltip = nullptr;
+        DWORD taskbar = 0;
+        GetWindowThreadProcessId(FindWindowA("Shell_TrayWnd", nullptr), &taskbar);
+        user.WaitUntil(
+            [&] { return (tooltip = User::FindVisibleWindow("tooltips_class32", nullptr, taskbar)) != nullptr; },
+            "the tip");
+        // Inside its border, once drawn.
+        user.WaitUntil(
+            [&] {
+                RECT area{};
+                GetWindowRect(tooltip, &area);
+                InflateRect(&area, -2, -2);
+                HDC screen = GetDC(nullptr);
+                drawn = InkOf(screen, area);
+                ReleaseDC(nullptr, screen);
+                return drawn.width > 0;
+            },
+            "the tip's text");
+        user.MoveTo(200, 200);
+    });
+    // The taskbar's tooltip draws in the status font.
+    EXPECT_EQ(drawn, InkAsItIs(font, text));
+    DeleteObject(font);
+}
+
 TEST(BitBtn, PictureIsTransparentAndGreyedWhenDisabled) {
     Panel panel;
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
@@ -374,4 +527,6 @@ TEST(BitBtn, HintShowsAsATooltip) {
         Close(user, panel);
     });
     EXPECT_EQ(tip, "Add profile");
+    // A hint shows as it is too: no & taken for an access key, no end at a tab.
+    EXPECT_TRUE(GetWindowLongA(panel.TooltipWindow(), GWL_STYLE) & TTS_NOPREFIX);
 }

@@ -283,15 +283,16 @@ TEST(LircReceiverTest, LearningCancelledOrInterrupted) {
     // A cancel after the key came leaves its hold pressing nothing.
     receiver.StartLearning();
     Feed(receiver, Hold("KEY_VOLUMEUP", 1, 0, 20000));
+    EXPECT_TRUE(receiver.TakeLearnedKey());
     receiver.CancelLearning();
     EXPECT_EQ(Feed(receiver, Hold("KEY_VOLUMEUP", 9, 110, 20110, 1), {20, false}), Presses{});
 
-    // A new connection keeps learning waiting.
+    // A connection lost or renewed ends the learning: the next key presses.
     receiver.StartLearning();
     receiver.Reset();
-    EXPECT_EQ(receiver.Learning(), LircLearning::WaitingForKey);
-    EXPECT_EQ(Feed(receiver, Hold("KEY_OK", 1, 0, 30000, 0, "dvd")), Presses{});
-    EXPECT_EQ(receiver.TakeLearnedKey(), (LircKey{"KEY_OK", "dvd"}));
+    EXPECT_EQ(receiver.Learning(), LircLearning::Off);
+    EXPECT_EQ(Feed(receiver, Hold("KEY_MUTE", 1, 0, 30000, 0, "dvd")), Presses{Mute});
+    EXPECT_FALSE(receiver.TakeLearnedKey());
 }
 
 }  // namespace

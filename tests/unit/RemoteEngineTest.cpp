@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -150,20 +151,25 @@ TEST_F(EngineTest, TicksDuringTypingReadTheReceiverAsEverAndTheirPressesWait) {
 }
 
 TEST_F(EngineTest, AfterTheEndNothingMoreIsTyped) {
-    files.Files[Path] = TwoProfiles;
+    // TV/FM types a shortcut of Ctrl and Windows around "p0".
+    files.Files[Path] = "[Common]\r\nPrograms=1\r\n\r\n[Prog0]\r\nProgname=Player\r\n0=_CTRLDN__WINDN_p0_WINUP__CTRLUP_\r\n";
     engine.Start();
     desktop.Caption = "Music Player - track 3";
     // A held button whose presses wait while the first copy is typed; the
-    // user ends the program (the tray's "Unload") in the middle of it.
+    // user ends the program (the tray's "Unload") after the "p".
     for (int tick = 0; tick < 10; ++tick) receiver.Readings.push_back({1, TvFmReady | 0x40});
     int yields = 0;
     keyboard.OnYield = [&] {
         if (!receiver.Readings.empty()) engine.Tick();
-        if (++yields == 1) engine.Stop();
+        if (++yields == 3) engine.Stop();
     };
     while (!receiver.Readings.empty()) engine.Tick();
-    // The copy being typed is finished; the waiting ones and later ones are not.
-    EXPECT_EQ(Typed(), "p0");
+    // The copy being typed ends at its next step with Windows and Ctrl let
+    // go; the waiting copies and later ones are not typed.
+    EXPECT_EQ(Typed(), "p");
+    EXPECT_EQ(keyboard.Events, (std::vector<std::string>{"down 17 29", "yield", "down 91 91 ext", "yield", "down 80 25",
+                                                         "up 80 25", "yield", "down 232 0", "up 232 0", "up 91 91 ext",
+                                                         "up 17 29"}));
 }
 
 TEST_F(EngineTest, TheRunDialogsTableIsWhatPressesAndTheSaveUse) {
@@ -508,6 +514,86 @@ TEST_F(EngineTest, LearningPressesNothingAndCancelledLeavesKeysAsTheyWere) {
     lirc.Events->LircReceived("0000000000000002 00 KEY_TV other\n");
     EXPECT_EQ(Typed(), "p0p0");
     EXPECT_FALSE(engine.LircSetupBindings()[6]);
+}
+
+// A key is learned only while the LIRC server is connected: otherwise the
+// start is refused, and a learning ends, told once, whenever the connection
+// goes (lost, tried anew after sleep, another server or none, the end); the
+// key that comes afterwards is a press, not learned.
+TEST_F(EngineTest, AKeyIsLearnedOnlyWhileTheServerIsConnected) {
+    struct Refused {
+        const char* server;  // Server= of remote.ini
+        bool connected;      // the first try succeeded
+        bool failed;         // the connection was lost afterwards
+        LircLinkState state;
+    };
+    const Refused refusals[] = {
+        {nullptr, false, false, LircLinkState::NoServer},
+        {"no such host", false, false, LircLinkState::InvalidAddress},
+        {"localhost", false, false, LircLinkState::Connecting},
+        {"localhost", false, true, LircLinkState::Waiting},
+        {"localhost", true, true, LircLinkState::Waiting},
+    };
+    for (const Refused& refused : refusals) {
+        FakeReceiverLibrary library;
+        FakeSettingsFile settings;
+        FakeLircConnection connection;
+        if (refused.server) settings.Files[Path] = std::string(TwoProfiles) + "[Lirc]\r\nServer=" + refused.server + "\r\n";
+        RemoteEngine other{EnginePorts{library, keyboard, desktop, settings, connection, Folder}};
+        other.Start();
+        if (refused.connected) connection.Events->LircConnected();
+        if (refused.failed) connection.Events->LircFailed();
+        ASSERT_EQ(other.LircState(), refused.state) << refused.server;
+        EXPECT_FALSE(other.CanLearn()) << refused.server;
+        other.BeginLircSetup();
+        EXPECT_FALSE(other.StartLearning(5)) << refused.server;
+        EXPECT_EQ(other.LearningButton(), NoButton) << refused.server;
+    }
+
+    files.Files[Path] = WithLirc;
+    engine.Start();
+    lirc.Events->LircConnected();
+    desktop.Caption = "Music Player";  // KEY_TV drives "TV/FM": p0
+    int ended = 0;
+    engine.OnLearningEnded = [&] { ++ended; };
+    const std::function<void()> ways[] = {
+        [&] { lirc.Events->LircFailed(); },
+        [&] { lirc.Events->LircResumed(); },
+        [&] { engine.SetLircServer("[::1]"); },
+        [&] { engine.SetLircServer(""); },
+    };
+    for (const std::function<void()>& way : ways) {
+        engine.SetLircServer("localhost");
+        lirc.Events->LircWake();
+        lirc.Events->LircConnected();
+        ASSERT_TRUE(engine.CanLearn());
+        engine.BeginLircSetup();
+        ASSERT_TRUE(engine.StartLearning(5));
+        ended = 0;
+        way();
+        EXPECT_EQ(engine.LearningButton(), NoButton);
+        EXPECT_EQ(ended, 1);
+        engine.SetLircServer("localhost");
+        lirc.Events->LircWake();
+        lirc.Events->LircConnected();
+        keyboard.Events.clear();
+        lirc.Now += 1000;
+        lirc.Events->LircReceived("0000000000000001 00 KEY_TV any\n");
+        EXPECT_EQ(Typed(), "p0");
+        EXPECT_FALSE(engine.LircSetupBindings()[5]);
+    }
+    // A learning that a key or the user ended is not told; the end is.
+    ASSERT_TRUE(engine.StartLearning(5));
+    engine.CancelLearning();
+    lirc.Events->LircFailed();
+    EXPECT_EQ(ended, 1);
+    lirc.Events->LircWake();
+    lirc.Events->LircConnected();
+    ASSERT_TRUE(engine.StartLearning(5));
+    engine.Stop();
+    EXPECT_EQ(ended, 2);
+    EXPECT_FALSE(engine.CanLearn());
+    EXPECT_FALSE(engine.StartLearning(5));
 }
 
 // A server set while the program runs: connected to at once, the old

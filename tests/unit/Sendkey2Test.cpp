@@ -201,6 +201,25 @@ TEST(Sendkey2, ShortcutsUnderTheSequencesModifiersWithCapsLockOffAndOn) {
           "down 88 45", "up 88 45", "yield", "up 16 42", "yield"},
          {"down 16 42", "yield", "down 17 29", "yield", "up 17 29", "yield", "down 49 2", "up 49 2", "yield",
           "char 88", "yield", "up 16 42", "yield"}},
+        // The Windows key is held as Ctrl is: Win+E, Win+Shift+Left; E under
+        // it is the key too, and after a release step it gets the automatic
+        // Shift (Win+Shift+D).
+        {"_WINDN_e_WINUP_",
+         {"down 91 91 ext", "yield", "down 69 18", "up 69 18", "yield", "up 91 91 ext", "yield"}},
+        {"_WINDN_E_WINUP_",
+         {"down 91 91 ext", "yield", "down 69 18", "up 69 18", "yield", "up 91 91 ext", "yield"}},
+        {"_WINDN__SHDN__LEFT__SHUP__WINUP_",
+         {"down 91 91 ext", "yield", "down 16 42", "yield", "down 37 75", "up 37 75", "yield", "up 16 42", "yield",
+          "up 91 91 ext", "yield"}},
+        {"_WINDN__SHDN__SHUP_D_WINUP_",
+         {"down 91 91 ext", "yield", "down 16 42", "yield", "up 16 42", "yield", "down 16 42", "down 68 32",
+          "up 68 32", "up 16 42", "yield", "up 91 91 ext", "yield"}},
+        // Released, the Windows key leaves characters to the layout again.
+        {"_WINDN_d_WINUP_d",
+         {"down 91 91 ext", "yield", "down 68 32", "up 68 32", "yield", "up 91 91 ext", "yield", "down 68 32",
+          "up 68 32", "yield"},
+         {"down 91 91 ext", "yield", "down 68 32", "up 68 32", "yield", "up 91 91 ext", "yield", "down 16 42",
+          "down 68 32", "up 68 32", "up 16 42", "yield"}},
         // The dead key of US-International is a key under Ctrl: Ctrl+'.
         {"_CTRLDN__SHDN__SHUP_'_CTRLUP_",
          {"down 17 29", "yield", "down 16 42", "yield", "up 16 42", "yield", "down 222 40", "up 222 40", "yield",
@@ -218,6 +237,89 @@ TEST(Sendkey2, ShortcutsUnderTheSequencesModifiersWithCapsLockOffAndOn) {
             EXPECT_EQ(Send(keyboard, ExpandKeyTokens(c.notation)), expected)
                 << c.notation << (capsLock ? " with Caps Lock on" : " with Caps Lock off");
         }
+    }
+}
+
+// Each key added to the notation goes out as the keyboard's own key: its
+// virtual key, its scan code and, after the E0 prefix, the extended flag.
+// Print Screen and Pause/Break are tested here only, since the X server
+// does not hand them to Wine.
+TEST(Sendkey2, AddedKeysGoOutWithTheKeyboardsScanCodeAndExtendedFlag) {
+    const struct {
+        const char* token;
+        int virtualKey;
+        int scanCode;
+        bool extended;
+    } keys[] = {
+        {"_APPS_", 0x5D, 0x5D, true},      {"_VOLUP_", 0xAF, 0x30, true},    {"_VOLDN_", 0xAE, 0x2E, true},
+        {"_MUTE_", 0xAD, 0x20, true},      {"_PLAY_", 0xB3, 0x22, true},     {"_STOP_", 0xB2, 0x24, true},
+        {"_NEXTTRACK_", 0xB0, 0x19, true}, {"_PREVTRACK_", 0xB1, 0x10, true}, {"_WEBBACK_", 0xA6, 0x6A, true},
+        {"_WEBFWD_", 0xA7, 0x69, true},    {"_WEBREFRESH_", 0xA8, 0x67, true}, {"_PRTSC_", 0x2C, 0x37, true},
+        {"_BREAK_", 0x13, 0x45, false},    {"_F13_", 0x7C, 0x64, false},     {"_F14_", 0x7D, 0x65, false},
+        {"_F15_", 0x7E, 0x66, false},      {"_F16_", 0x7F, 0x67, false},     {"_F17_", 0x80, 0x68, false},
+        {"_F18_", 0x81, 0x69, false},      {"_F19_", 0x82, 0x6A, false},     {"_F20_", 0x83, 0x6B, false},
+        {"_F21_", 0x84, 0x6C, false},      {"_F22_", 0x85, 0x6D, false},     {"_F23_", 0x86, 0x6E, false},
+        {"_F24_", 0x87, 0x76, false},
+    };
+    for (const auto& key : keys) {
+        FakeKeyboard keyboard;
+        const std::string sent = std::to_string(key.virtualKey) + " " + std::to_string(key.scanCode) +
+                                 (key.extended ? " ext" : "");
+        EXPECT_EQ(Send(keyboard, ExpandKeyTokens(key.token)), (Events{"down " + sent, "up " + sent, "yield"}))
+            << key.token;
+    }
+    // The Windows key alone, pressed and released by its two steps.
+    FakeKeyboard keyboard;
+    EXPECT_EQ(Send(keyboard, ExpandKeyTokens("_WINDN__WINUP_")),
+              (Events{"down 91 91 ext", "yield", "up 91 91 ext", "yield"}));
+}
+
+// A wait lets messages run for 100 ms in place of the step's yield; waits in
+// a row add up. The keys around it are as without it.
+TEST(Sendkey2, WaitStepsPauseTheTypingWhileMessagesRun) {
+    FakeKeyboard keyboard;
+    EXPECT_EQ(Send(keyboard, ExpandKeyTokens("a_WAIT__WAIT__WAIT_b")),
+              (Events{"down 65 30", "up 65 30", "yield", "wait 100", "wait 100", "wait 100", "down 66 48", "up 66 48",
+                      "yield"}));
+    EXPECT_EQ(Send(keyboard, ExpandKeyTokens("_WINDN_r_WINUP__WAIT_")),
+              (Events{"down 91 91 ext", "yield", "down 82 19", "up 82 19", "yield", "up 91 91 ext", "yield",
+                      "wait 100"}));
+}
+
+// The program being ended in a yield or a wait ends the typing at the next
+// step: the modifiers that the sequence's steps hold are let go (Windows,
+// Alt, Ctrl, Shift; an unassigned key 232 first under Windows or Alt, so
+// that no menu opens), and nothing more is typed.
+TEST(Sendkey2, TypingEndedEarlyReleasesTheModifiersItHolds) {
+    const struct {
+        const char* notation;
+        std::size_t endAt;  // the yield or wait (counted from 1) in which the program ends
+        Events tail;        // the events after it
+    } cases[] = {
+        {"_SHDN__CTRLDN__ALTDN__WINDN_ab_WINUP__ALTUP__CTRLUP__SHUP_", 5,
+         {"down 232 0", "up 232 0", "up 91 91 ext", "up 18 56", "up 17 29", "up 16 42"}},
+        {"_WINDN__WAIT_e_WINUP_", 2, {"down 232 0", "up 232 0", "up 91 91 ext"}},
+        {"_ALTDN__ALTUP__ALTDN_x", 3, {"down 232 0", "up 232 0", "up 18 56"}},
+        {"_CTRLDN__SHDN__SHUP_xyz_CTRLUP_", 4, {"up 17 29"}},
+        {"ab_WAIT_c", 1, {}},
+        // At the last step the sequence is typed whole: nothing is let go.
+        {"_ALTDN_", 1, {}},
+    };
+    for (const auto& c : cases) {
+        FakeKeyboard keyboard;
+        bool ending = false;
+        std::size_t pauses = 0;
+        std::size_t endsAfter = 0;
+        keyboard.OnYield = [&] {
+            if (++pauses == c.endAt) {
+                ending = true;
+                endsAfter = keyboard.Events.size();
+            }
+        };
+        SendKeySequence(keyboard, ExpandKeyTokens(c.notation), ending);
+        ASSERT_TRUE(ending) << c.notation;
+        EXPECT_EQ(Events(keyboard.Events.begin() + static_cast<std::ptrdiff_t>(endsAfter), keyboard.Events.end()), c.tail)
+            << c.notation;
     }
 }
 

@@ -8,6 +8,14 @@
 // runs are picked up at the next call. Every call is appended to
 // "avertv32.log" beside the DLL as "<entry point> <number>".
 //
+// A program's end made slow (a file "avertv32.hold" beside this DLL, read at
+// the first call; scripted mode only): "<window class> hidden <ms>" or
+// "<window class> destroyed <ms>". The first caller's thread is held once,
+// when a top-level window of that class on it is hidden, or has handled
+// WM_NCDESTROY; the hold lasts the milliseconds given, or until a message
+// sent by another thread waits for the held one. "hold" and "held" go to the
+// log when it begins and ends.
+//
 // Interactive mode (no script at the first call): the virtual remote, a small
 // window drawn like the handset; the button held down with the mouse is what
 // the receiver reports (see VirtualRemoteWindow.h).
@@ -125,6 +133,67 @@ Script& TheScript() {
     return script;
 }
 
+// The hold of a program's end, armed at the first call.
+struct Hold {
+    std::string windowClass;
+    bool atDestroy = false;
+    DWORD milliseconds = 0;
+    bool done = false;
+};
+Hold TheHold;
+
+bool HoldsAt(HWND window) {
+    if (TheHold.done || GetAncestor(window, GA_PARENT) != GetDesktopWindow()) return false;
+    char name[64] = "";
+    GetClassNameA(window, name, sizeof name);
+    return TheHold.windowClass == name;
+}
+
+void HoldThread() {
+    TheHold.done = true;
+    TheScript().Log("hold", TheHold.milliseconds);
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < TheHold.milliseconds && !(GetQueueStatus(QS_SENDMESSAGE) & QS_SENDMESSAGE))
+        Sleep(20);
+    TheScript().Log("held", GetTickCount() - start);
+}
+
+LRESULT CALLBACK BeforeWindowProcedure(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && message->message == WM_SHOWWINDOW && !message->wParam && HoldsAt(message->hwnd))
+        HoldThread();
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK AfterWindowProcedure(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && message->message == WM_NCDESTROY && HoldsAt(message->hwnd)) HoldThread();
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void ArmHold() {
+    HANDLE file = CreateFileA(SiblingPath("avertv32.hold").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    char text[128] = "";
+    DWORD got = 0;
+    ReadFile(file, text, sizeof text - 1, &got, nullptr);
+    CloseHandle(file);
+    text[got] = '\0';
+    char windowClass[64] = "", point[16] = "";
+    unsigned long milliseconds = 0;
+    if (std::sscanf(text, "%63s %15s %lu", windowClass, point, &milliseconds) != 3) return;
+    TheHold.windowClass = windowClass;
+    TheHold.atDestroy = std::string(point) == "destroyed";
+    TheHold.milliseconds = milliseconds;
+    // Kept until the process ends.
+    if (TheHold.atDestroy) {
+        SetWindowsHookExA(WH_CALLWNDPROCRET, AfterWindowProcedure, nullptr, GetCurrentThreadId());
+    } else {
+        SetWindowsHookExA(WH_CALLWNDPROC, BeforeWindowProcedure, nullptr, GetCurrentThreadId());
+    }
+}
+
 // The program takes the ready-flag interface when all three of its entry
 // points are exported; otherwise it reads plain codes.
 #if defined(EXPORT_IS_REMOTE_DATA_READY) && defined(EXPORT_GET_REMOTE_DATA) && defined(EXPORT_SET_REMOTE_FLAG)
@@ -143,6 +212,7 @@ VirtualRemoteWindow* VirtualRemote = nullptr;
 bool Interactive() {
     if (Mode == DoubleMode::Undecided) {
         Mode = TheScript().Active() ? DoubleMode::Scripted : DoubleMode::Interactive;
+        if (Mode == DoubleMode::Scripted) ArmHold();
         if (Mode == DoubleMode::Interactive)
             VirtualRemote = new VirtualRemoteWindow(SiblingPath("avertv32.ini"), PresentsPlainInterface);
     }

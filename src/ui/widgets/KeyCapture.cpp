@@ -20,6 +20,13 @@ constexpr int TextMargin = 3;
 HHOOK hook = nullptr;
 KeyCapture* hooked = nullptr;
 
+// The modifiers whose holds the field follows, as it hands them on.
+constexpr std::uint8_t Modifiers[] = {VK_SHIFT, VK_CONTROL, VK_MENU, VK_LWIN, VK_RWIN};
+
+bool IsModifier(std::uint8_t key) {
+    return std::find(std::begin(Modifiers), std::end(Modifiers), key) != std::end(Modifiers);
+}
+
 std::uint8_t GenericKey(std::uint8_t key) {
     switch (key) {
     case VK_LSHIFT: case VK_RSHIFT: return VK_SHIFT;
@@ -61,18 +68,25 @@ void KeyCapture::SetHint(const std::string& hint) {
     InvalidateRect(Handle(), nullptr, FALSE);
 }
 
-bool KeyCapture::SystemTakes(std::uint8_t key, bool altDown, bool ctrlDown) {
+bool KeyCapture::SystemTakes(std::uint8_t key, bool altDown, bool ctrlDown, bool windowsDown) {
+    // With a Windows key down every key is a shortcut of the system's.
+    if (windowsDown) return true;
     switch (key) {
     case VK_LWIN:
     case VK_RWIN:
     case VK_SNAPSHOT:
+    case VK_APPS:
+    case VK_PAUSE:
+    case VK_CANCEL:  // Ctrl+Pause (Break)
         return true;
     case VK_TAB:
         return altDown;
     case VK_ESCAPE:
         return altDown || ctrlDown;
     default:
-        return false;
+        // The browser, volume, media and launch keys, which become
+        // WM_APPCOMMAND; F13 to F24.
+        return (key >= VK_BROWSER_BACK && key <= VK_LAUNCH_APP2) || (key >= VK_F13 && key <= VK_F24);
     }
 }
 
@@ -80,9 +94,12 @@ void KeyCapture::StartHook() {
     if (hooked == this) return;
     StopHook();
     // The modifiers already down when the field takes the focus.
-    for (const int key : {VK_SHIFT, VK_LSHIFT, VK_RSHIFT, VK_CONTROL, VK_LCONTROL, VK_RCONTROL, VK_MENU, VK_LMENU, VK_RMENU}) {
+    for (const int key : {VK_SHIFT, VK_LSHIFT, VK_RSHIFT, VK_CONTROL, VK_LCONTROL, VK_RCONTROL, VK_MENU, VK_LMENU,
+                          VK_RMENU, VK_LWIN, VK_RWIN}) {
         down_[key] = GetAsyncKeyState(key) < 0;
     }
+    // The releases of keys kept before went to the system meanwhile.
+    std::fill(std::begin(keptDown_), std::end(keptDown_), false);
     // Without the hook (refused) the field still records every key that
     // reaches it; only the system keeps its own.
     hook = SetWindowsHookExA(WH_KEYBOARD_LL, HookProcedure, Application::Instance(), 0);
@@ -112,13 +129,14 @@ bool KeyCapture::Hooked(const void* data) {
     const bool up = (event.flags & LLKHF_UP) != 0;
     const bool altDown = (event.flags & LLKHF_ALTDOWN) != 0 || down_[VK_MENU] || down_[VK_LMENU] || down_[VK_RMENU];
     const bool ctrlDown = down_[VK_CONTROL] || down_[VK_LCONTROL] || down_[VK_RCONTROL];
+    const bool windowsDown = down_[VK_LWIN] || down_[VK_RWIN];
     const bool ours = GetForegroundWindow() == GetAncestor(Handle(), GA_ROOT) && GetFocus() == Handle();
     bool keep = false;
     if (up) {
         // The release of a key kept from the system is kept too.
         keep = keptDown_[key];
         keptDown_[key] = false;
-    } else if (ours && SystemTakes(key, altDown, ctrlDown)) {
+    } else if (ours && SystemTakes(key, altDown, ctrlDown, windowsDown)) {
         keep = true;
         keptDown_[key] = true;
     }
@@ -167,13 +185,70 @@ void KeyCapture::HandKeptEvents() {
 
 void KeyCapture::Deliver(std::uint8_t key, bool up, LPARAM info, bool queued) {
     if (up) {
+        delivered_[key] = false;
         if (OnKeyUp) OnKeyUp(key, info);
         return;
     }
+    FindMissedReleases(key);
+    if (IsModifier(key)) delivered_[key] = true;
     if (OnKeyDown) OnKeyDown(key, info);
     // A key that came through the queue has had its characters posted by
     // now; a key kept from the system typed none.
     if (queued) TakeCharacters();
+}
+
+// The keyboard's state read again before a key press: a modifier handed on
+// as down that is up, with no release of it on the way, was let go where the
+// field could not see it.
+void KeyCapture::FindMissedReleases(std::uint8_t pressed) {
+    for (const std::uint8_t key : Modifiers) {
+        if (!delivered_[key] || key == pressed) continue;
+        bool down = false;
+        if (hooked == this) {
+            // The system's state runs ahead of the field, as the hook does,
+            // whose list holds the releases still to come; it never learns
+            // of a key the hook kept from it.
+            down = GetAsyncKeyState(key) < 0 || keptDown_[key] || ReleasePending(key);
+        } else {
+            // Without the hook, the state as of the key message being handled.
+            down = GetKeyState(key) < 0;
+        }
+        if (down) continue;
+        delivered_[key] = false;
+        // The hook's view too, by which it chooses what the system may have.
+        down_[key] = false;
+        if (key <= VK_MENU) {
+            const int left = VK_LSHIFT + 2 * (key - VK_SHIFT);  // VK_LSHIFT, VK_LCONTROL, VK_LMENU
+            down_[left] = down_[left + 1] = false;
+        }
+        if (OnReleaseMissed) OnReleaseMissed(key);
+    }
+}
+
+bool KeyCapture::ReleasePending(std::uint8_t key) const {
+    return std::any_of(events_.begin(), events_.end(),
+                       [key](const HookEvent& event) { return event.Up && GenericKey(event.Key) == key; });
+}
+
+// The focus back: the hook set again, and the modifiers held now (pressed
+// while another window had the focus) handed on as presses.
+void KeyCapture::FocusGained() {
+    StartHook();
+    for (const std::uint8_t key : Modifiers) {
+        if (delivered_[key] || GetAsyncKeyState(key) >= 0) continue;
+        LPARAM info = 1 | static_cast<LPARAM>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC) & 0xFF) << 16;
+        if (key == VK_LWIN || key == VK_RWIN) info |= 1 << 24;
+        delivered_[key] = true;
+        if (OnKeyDown) OnKeyDown(key, info);
+    }
+}
+
+// The focus gone: the releases of the keys held now go elsewhere.
+void KeyCapture::FocusLost() {
+    StopHook();
+    leadByte_ = -1;
+    std::fill(std::begin(delivered_), std::end(delivered_), false);
+    if (OnFocusLost) OnFocusLost();
 }
 
 // The characters TranslateMessage posted for the key just handled, taken
@@ -234,12 +309,11 @@ LRESULT KeyCapture::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         HandKeptEvents();
         return 0;
     case WM_SETFOCUS:
-        StartHook();
+        FocusGained();
         InvalidateRect(Handle(), nullptr, FALSE);
         return 0;
     case WM_KILLFOCUS:
-        StopHook();
-        leadByte_ = -1;
+        FocusLost();
         InvalidateRect(Handle(), nullptr, FALSE);
         return 0;
     case WM_LBUTTONDOWN:

@@ -4,11 +4,18 @@
 // them). None of them is acted on: not by the dialog (Enter, Escape, Tab), not
 // by the window frame (F10, Alt, Alt+Space, Alt+F4: the field never passes a
 // key to the default window procedure), and not by the system, which takes
-// Alt+Tab, Alt+Esc, Ctrl+Esc, the Windows key and Print Screen before any
-// window sees them: a low-level keyboard hook, set while the field has the
-// focus, keeps those from the system and hands them to the field in their
-// place among the other keys. The field shows a text of its owner's (the
-// recording) and a hint while that is empty.
+// Alt+Tab, Alt+Esc, Ctrl+Esc, the Windows key and every key pressed with it,
+// Print Screen, and the volume, media and browser keys (as WM_APPCOMMAND)
+// before any window sees them: a low-level keyboard hook, set while the field
+// has the focus, keeps those from the system and hands them to the field in
+// their place among the other keys. The field shows a text of its owner's
+// (the recording) and a hint while that is empty.
+//
+// A release that the field never gets (the key let go while another window
+// had the focus, or taken by the system) would leave a key held: the field
+// tells its owner when it loses the focus, and at each key press it reads
+// the keyboard's state again and hands on, as missed, the releases of the
+// modifiers it had down.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +51,14 @@ public:
     std::function<void(const std::string& ansi)> OnCharacter;
     // The last key was a dead key: its character comes with the next one.
     std::function<void()> OnDeadKey;
+    // A modifier (Shift, Ctrl, Alt as their generic keys, a Windows key)
+    // that went down in the field is up, and its release never came; found
+    // at the next key press, before it.
+    std::function<void(std::uint8_t key)> OnReleaseMissed;
+    // The field lost the focus: the releases of the keys held now go to
+    // another window. Once it has it again, the modifiers held then come as
+    // key presses.
+    std::function<void()> OnFocusLost;
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -57,9 +72,9 @@ private:
         LPARAM Info;
     };
 
-    // Whether the system takes a key press before any window sees it, with
-    // these modifiers down.
-    static bool SystemTakes(std::uint8_t key, bool altDown, bool ctrlDown);
+    // Whether the system takes a key press before any window sees it, or
+    // acts on it (WM_APPCOMMAND), with these modifiers down.
+    static bool SystemTakes(std::uint8_t key, bool altDown, bool ctrlDown, bool windowsDown);
     static LRESULT CALLBACK HookProcedure(int code, WPARAM wParam, LPARAM lParam);
     bool Hooked(const void* event);
     void StartHook();
@@ -67,6 +82,10 @@ private:
     void KeyMessage(std::uint8_t key, bool up, LPARAM info);
     void HandKeptEvents();
     void Deliver(std::uint8_t key, bool up, LPARAM info, bool queued);
+    void FindMissedReleases(std::uint8_t pressed);
+    bool ReleasePending(std::uint8_t key) const;
+    void FocusGained();
+    void FocusLost();
     void TakeCharacters();
     void Character(UINT message, WPARAM wParam);
     void Paint(HDC dc) override;
@@ -76,6 +95,7 @@ private:
     std::deque<HookEvent> events_;
     bool keptDown_[256] = {};  // keys whose press the hook kept from the system
     bool down_[256] = {};      // keys down as the hook saw them
+    bool delivered_[256] = {}; // modifiers whose press was handed on, not yet their release
     int leadByte_ = -1;        // the first byte of a double-byte character
 };
 

@@ -12,7 +12,9 @@ Label::~Label() {
 }
 
 void Label::Create(Form& form, int left, int top, const std::string& text) {
-    CreateChild(form, "Static", SS_LEFT, 0, left, top, 0, 0, text);
+    // SS_NOPREFIX: a label shows names of the user's and of a LIRC server,
+    // where & is a character like any other, not an access key.
+    CreateChild(form, "Static", SS_LEFT | SS_NOPREFIX, 0, left, top, 0, 0, text);
     FitText();
 }
 
@@ -74,7 +76,9 @@ void Label::FitText() {
     HGDIOBJ old = SelectObject(dc, font_ ? font_.Get() : Application::DefaultFont(Dpi()));
     const std::string text = Text();
     RECT extent{0, 0, 0, 0};
-    DrawTextA(dc, text.empty() ? " " : text.c_str(), -1, &extent, DT_CALCRECT | DT_SINGLELINE | DT_LEFT);
+    // Measured as the static control draws it (SS_LEFT | SS_NOPREFIX).
+    DrawTextA(dc, text.empty() ? " " : text.c_str(), -1, &extent,
+              DT_CALCRECT | DT_SINGLELINE | DT_LEFT | DT_EXPANDTABS | DT_NOPREFIX);
     if (text.empty()) extent.right = 0;
     SelectObject(dc, old);
     ReleaseDC(Handle(), dc);

@@ -1,4 +1,5 @@
 // Static text that takes the size of its text, in its font at the form's DPI.
+// The text shows as it is: & is no access key.
 #pragma once
 
 #include <string>

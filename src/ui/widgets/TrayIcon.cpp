@@ -19,6 +19,24 @@ UINT TaskbarCreatedMessage() {
     return message;
 }
 
+// The tip for the taskbar, which shows it in a tooltip that takes & for an
+// access key (&& shows one &) and, on Windows, ends the text at a tab: each
+// & doubled and each tab a blank, so that the tip shows as it is. Cut where
+// the next character does not fit into room whole.
+std::string TipAsItIs(const std::string& tip, std::size_t room) {
+    std::string text;
+    for (const char character : tip) {
+        const std::size_t size = character == '&' ? 2 : 1;
+        if (text.size() + size > room) break;
+        if (character == '&') {
+            text += "&&";
+        } else {
+            text += character == '\t' ? ' ' : character;
+        }
+    }
+    return text;
+}
+
 }  // namespace
 
 TrayIcon::TrayIcon(int iconResourceId, std::string tip) : iconResource_(iconResourceId), tip_(std::move(tip)) {
@@ -64,7 +82,8 @@ NOTIFYICONDATAA TrayIcon::Data() const {
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     data.uCallbackMessage = TrayCallbackMessage;
     data.hIcon = icon_.Get();
-    std::strncpy(data.szTip, tip_.c_str(), sizeof data.szTip - 1);
+    const std::string tip = TipAsItIs(tip_, sizeof data.szTip - 1);
+    std::memcpy(data.szTip, tip.c_str(), tip.size() + 1);
     return data;
 }
 

@@ -36,7 +36,9 @@ public:
     int Dpi() const { return dpi_; }
     const std::string& Tip() const { return tip_; }
     // A new tip, shown at once when the icon is there (and kept for when it
-    // is added again).
+    // is added again). It shows as it is (& is no access key), its first 127
+    // characters at most (fewer with & in them: the taskbar is given each &
+    // twice).
     void SetTip(std::string tip);
     // The hidden window that owns the icon (for SetForegroundWindow before a
     // popup menu, as the shell expects).
