@@ -19,13 +19,30 @@ RemoteEngine::RemoteEngine(const EnginePorts& ports)
       }),
       lircLink_(ports.Lirc) {
     lircPort_.SetEvents(*this);
+    profiles_.OnChanged = [this] { PublishPresses(); };
+    applications_.OnChanged = [this] { PublishPresses(); };
+}
+
+void RemoteEngine::PublishPresses() {
+    if (!loading_) presses_.Publish(std::make_shared<const PressSnapshot>(TakePressSnapshot(profiles_, applications_)));
 }
 
 StartState RemoteEngine::Start() {
     StartState state;
     bindCaption_ = poll_.BindReceiver();
     state.PollEnabled = poll_.TimerEnabled();
-    repeat_ = settings_.Load(profiles_, applications_);
+    {
+        // One snapshot for the whole file, also when reading it throws.
+        loading_ = true;
+        struct Loaded {
+            RemoteEngine& engine;
+            ~Loaded() {
+                engine.loading_ = false;
+                engine.PublishPresses();
+            }
+        } loaded{*this};
+        repeat_ = settings_.Load(profiles_, applications_);
+    }
     // The count read is shown in place of the 5 shown before; only a change
     // of what is shown sets the interval.
     if (repeat_.RepeatCount != config::DefaultRepeatCount)

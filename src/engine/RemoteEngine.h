@@ -16,6 +16,7 @@
 #include "config/Settings.h"
 #include "config/SettingsFilePort.h"
 #include "engine/ButtonDispatch.h"
+#include "engine/PressSnapshot.h"
 #include "keys/KeyboardPort.h"
 #include "remote/DesktopPort.h"
 #include "remote/LircConnectionPort.h"
@@ -160,6 +161,11 @@ public:
     // Cancel: learning stopped, the copy dropped.
     void CancelLircSetup();
 
+    // What a press would do, published anew after every change of it (a
+    // profile added, deleted or renamed, a sequence set, a program set, EPAR,
+    // the settings loaded). Any thread may take it.
+    std::shared_ptr<const PressSnapshot> Presses() const { return presses_.Current(); }
+
     config::ProfileList& Profiles() { return profiles_; }
     config::ApplicationTable& Applications() { return applications_; }
     // What a recording of keys asks of the keyboard layout.
@@ -177,6 +183,7 @@ private:
     void LircWake() override;
     void LircResumed() override;
     void LircStateChanged();
+    void PublishPresses();
     // Ends a learning that no key can end any more.
     void EndLearningUnheard();
     // Binds a learned key to the button learning it, in the copy.
@@ -203,6 +210,8 @@ private:
     LircSetup setup_;
     remote::ButtonIndex learningButton_ = remote::NoButton;
     bool stopped_ = false;
+    bool loading_ = false;  // remote.ini is being read: one snapshot after it
+    PressSnapshotSlot presses_;
 };
 
 }  // namespace telvo::engine

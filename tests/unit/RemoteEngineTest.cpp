@@ -93,7 +93,7 @@ TEST_F(EngineTest, StartBindsTheReceiverThenReadsTheSettingsOnce) {
     ASSERT_NE(engine.Profiles().CurrentLayout(), nullptr);
     EXPECT_EQ(engine.Profiles().CurrentLayout()->Name, "Editor");
     EXPECT_EQ(engine.Applications().ProgramPath(3), "C:\\Apps\\player.exe");
-    EXPECT_TRUE(engine.Applications().LaunchWhileProfile);
+    EXPECT_TRUE(engine.Applications().LaunchWhileProfile());
 }
 
 TEST_F(EngineTest, WithoutAReceiverEverythingElseStarts) {
@@ -181,7 +181,7 @@ TEST_F(EngineTest, TheRunDialogsTableIsWhatPressesAndTheSaveUse) {
     ASSERT_EQ(desktop.Launches.size(), 1u);
     EXPECT_EQ(desktop.Launches[0].first, "C:\\Tools\\new.exe");
 
-    engine.Applications().LaunchWhileProfile = true;
+    engine.Applications().SetLaunchWhileProfile(true);
     engine.Save();
     EXPECT_NE(Saved().find("EPAR=1\r\n0=\r\n1=\r\n2=\r\n3=C:\\Tools\\new.exe\r\n"), std::string::npos);
 }
