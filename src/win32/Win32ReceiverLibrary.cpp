@@ -52,6 +52,7 @@ bool Win32ReceiverLibrary::LoadReceiverLibrary(const char* name) {
     isRemoteDataReady_ = Resolve<QueryFn>(module, "AVER_IsRemoteDataReady");
     getRemoteData_ = Resolve<QueryFn>(module, "AVER_GetRemoteData");
     setRemoteFlag_ = Resolve<FlagFn>(module, "AVER_SetRemoteFlag");
+    // Resolved as the library's description lists it, and never called.
     delay_ = Resolve<DelayFn>(module, "AVER_Delay");
     return true;
 }
