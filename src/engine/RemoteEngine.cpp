@@ -18,12 +18,12 @@ RemoteEngine::RemoteEngine(const EnginePorts& ports)
       }),
       lirc_(ports.Lirc) {
     lirc_.OnPresses = [this](std::span<const remote::ButtonIndex> presses) { dispatch_.DispatchButtons(presses); };
-    profiles_.OnChanged = [this] { PublishPresses(); };
-    applications_.OnChanged = [this] { PublishPresses(); };
+    profiles_.OnChanged = [this] { PublishSnapshot(); };
+    applications_.OnChanged = [this] { PublishSnapshot(); };
 }
 
-void RemoteEngine::PublishPresses() {
-    if (!loading_) presses_.Publish(std::make_shared<const PressSnapshot>(TakePressSnapshot(profiles_, applications_)));
+void RemoteEngine::PublishSnapshot() {
+    if (!loading_) snapshot_.Publish(std::make_shared<const PressSnapshot>(TakePressSnapshot(profiles_, applications_)));
 }
 
 StartState RemoteEngine::Start() {
@@ -37,7 +37,7 @@ StartState RemoteEngine::Start() {
             RemoteEngine& engine;
             ~Loaded() {
                 engine.loading_ = false;
-                engine.PublishPresses();
+                engine.PublishSnapshot();
             }
         } loaded{*this};
         repeat_ = settings_.Load(profiles_, applications_);
@@ -96,7 +96,6 @@ std::optional<std::string> RemoteEngine::EndSession() {
 }
 
 void RemoteEngine::Stop() {
-    stopped_ = true;
     dispatch_.Stop();
     lirc_.Stop();
 }

@@ -109,7 +109,7 @@ public:
     // What a press would do, published anew after every change of it (a
     // profile added, deleted or renamed, a sequence set, a program set, EPAR,
     // the settings loaded). Any thread may take it.
-    std::shared_ptr<const PressSnapshot> Presses() const { return presses_.Current(); }
+    std::shared_ptr<const PressSnapshot> Snapshot() const { return snapshot_.Current(); }
 
     config::ProfileList& Profiles() { return profiles_; }
     config::ApplicationTable& Applications() { return applications_; }
@@ -121,7 +121,7 @@ public:
     const ButtonDispatch& Dispatch() const { return dispatch_; }
 
 private:
-    void PublishPresses();
+    void PublishSnapshot();
     void SetRepeatRule();
 
     keys::KeyboardLayoutPort& keyboardLayout_;
@@ -134,9 +134,8 @@ private:
     remote::ReceiverPoll poll_;
     remote::LircServer lirc_;
     const char* bindCaption_ = remote::ConnectFailedCaption;
-    bool stopped_ = false;
     bool loading_ = false;  // remote.ini is being read: one snapshot after it
-    PressSnapshotSlot presses_;
+    PressSnapshotSlot snapshot_;
 };
 
 }  // namespace telvo::engine

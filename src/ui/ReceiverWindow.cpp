@@ -1,5 +1,8 @@
 #include "ui/ReceiverWindow.h"
 
+#include <array>
+#include <string_view>
+
 #include "remote/Buttons.h"
 #include "ui/Resources.h"
 

@@ -34,7 +34,7 @@ protected:
 
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
-        for (const PressSnapshot::Profile& profile : engine.Presses()->Profiles) names.push_back(profile.Name);
+        for (const PressSnapshot::Profile& profile : engine.Snapshot()->Profiles) names.push_back(profile.Name);
         return names;
     }
 };
@@ -45,18 +45,18 @@ TEST_F(PressSnapshotTest, EveryChangeOfWhatAPressDoesIsPublished) {
         "[Prog0]\r\nProgname=Editor\r\n3=abc\r\n\r\n";
     engine.Start();
     EXPECT_EQ(Names(), (std::vector<std::string>{"Editor"}));
-    EXPECT_TRUE(engine.Presses()->Profiles[0].Sequences.test(3));
-    EXPECT_EQ(engine.Presses()->Profiles[0].Sequences.count(), 1u);
-    EXPECT_TRUE(engine.Presses()->Programs.test(7));
-    EXPECT_TRUE(engine.Presses()->LaunchWhileProfile);
+    EXPECT_TRUE(engine.Snapshot()->Profiles[0].Sequences.test(3));
+    EXPECT_EQ(engine.Snapshot()->Profiles[0].Sequences.count(), 1u);
+    EXPECT_TRUE(engine.Snapshot()->Programs.test(7));
+    EXPECT_TRUE(engine.Snapshot()->LaunchWhileProfile);
 
     config::ProfileList& profiles = engine.Profiles();
     profiles.AddProfile("Player");
     EXPECT_EQ(Names(), (std::vector<std::string>{"Editor", "Player"}));
     profiles.SetProfileKey(12, "x");  // the added profile is current
-    EXPECT_TRUE(engine.Presses()->Profiles[1].Sequences.test(12));
+    EXPECT_TRUE(engine.Snapshot()->Profiles[1].Sequences.test(12));
     profiles.SetProfileKey(12, "");
-    EXPECT_FALSE(engine.Presses()->Profiles[1].Sequences.test(12));
+    EXPECT_FALSE(engine.Snapshot()->Profiles[1].Sequences.test(12));
     profiles.RenameCurrentProfile("Viewer");
     EXPECT_EQ(Names(), (std::vector<std::string>{"Editor", "Viewer"}));
     profiles.DeleteProfile(0);
@@ -64,11 +64,11 @@ TEST_F(PressSnapshotTest, EveryChangeOfWhatAPressDoesIsPublished) {
 
     config::ApplicationTable& applications = engine.Applications();
     applications.SetProgramPath(20, "C:\\radio.exe");
-    EXPECT_TRUE(engine.Presses()->Programs.test(20));
+    EXPECT_TRUE(engine.Snapshot()->Programs.test(20));
     applications.SetProgramPath(7, "");
-    EXPECT_FALSE(engine.Presses()->Programs.test(7));
+    EXPECT_FALSE(engine.Snapshot()->Programs.test(7));
     applications.SetLaunchWhileProfile(false);
-    EXPECT_FALSE(engine.Presses()->LaunchWhileProfile);
+    EXPECT_FALSE(engine.Snapshot()->LaunchWhileProfile);
 }
 
 TEST_F(PressSnapshotTest, AReaderKeepsTheSnapshotItTookWhileNewOnesArePublished) {
@@ -82,7 +82,7 @@ TEST_F(PressSnapshotTest, AReaderKeepsTheSnapshotItTookWhileNewOnesArePublished)
     const auto nameOfLength = [](std::size_t length) { return std::string(length, static_cast<char>('a' + length % 26)); };
     std::thread reader([&] {
         while (!done.load()) {
-            const std::shared_ptr<const PressSnapshot> held = engine.Presses();
+            const std::shared_ptr<const PressSnapshot> held = engine.Snapshot();
             for (int again = 0; again < 20; ++again)
                 for (const PressSnapshot::Profile& profile : held->Profiles)
                     if (profile.Name != nameOfLength(profile.Name.size())) ++torn;
@@ -97,7 +97,7 @@ TEST_F(PressSnapshotTest, AReaderKeepsTheSnapshotItTookWhileNewOnesArePublished)
     done = true;
     reader.join();
     EXPECT_EQ(torn.load(), 0);
-    EXPECT_EQ(engine.Presses()->Profiles[0].Name, last);
+    EXPECT_EQ(engine.Snapshot()->Profiles[0].Name, last);
 }
 
 }  // namespace
