@@ -71,9 +71,6 @@ public:
     // Called after a read that brought a new signal or a learned key.
     std::function<void()> OnHeard;
 
-    // The reader's state, for tests.
-    const LircReceiver& Reader() const { return receiver_; }
-
 private:
     // LircConnectionEvents.
     void LircConnected() override;

@@ -1,7 +1,10 @@
 #include "ui/ReceiverWindow.h"
 
 #include <array>
+#include <cstddef>
+#include <iterator>
 #include <string_view>
+#include <tuple>
 
 #include "remote/Buttons.h"
 #include "ui/Resources.h"
@@ -119,10 +122,11 @@ remote::ButtonIndex TReceiverForm::SelectedButton() const {
 }
 
 void TReceiverForm::ShowState() {
-    // The card's line and the server's, as the receivers say them.
-    const std::array<remote::Receiver*, 2> receivers = engine_.Receivers();
-    SetLine(CardLabel, receivers[0]->StateLine());
-    SetLine(ServerLabel, receivers[1]->StateLine());
+    // A line per receiver (the card's, the server's), as each says it.
+    const auto receivers = engine_.Receivers();
+    widgets::Label* const lines[] = {&CardLabel, &ServerLabel};
+    static_assert(std::size(lines) == std::tuple_size_v<decltype(receivers)>, "a line for every receiver");
+    for (std::size_t i = 0; i < receivers.size(); ++i) SetLine(*lines[i], receivers[i]->StateLine());
     SetLine(SignalLabel, LastSignalText(engine_.Lirc().LastSignal(), setup_.Bindings()));
     const remote::ButtonIndex learningButton = setup_.LearningButton();
     const bool learning = learningButton < remote::ButtonCount;
