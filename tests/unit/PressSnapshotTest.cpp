@@ -78,14 +78,16 @@ TEST_F(PressSnapshotTest, AReaderKeepsTheSnapshotItTookWhileNewOnesArePublished)
     std::atomic<int> torn{0};
     std::atomic<int> reads{0};
     // Every name published below is one letter repeated, the letter chosen
-    // by its length: a torn or freed snapshot breaks that.
+    // by its length: a torn or freed snapshot breaks that, and one changed
+    // while held no longer has the name it had.
     const auto nameOfLength = [](std::size_t length) { return std::string(length, static_cast<char>('a' + length % 26)); };
     std::thread reader([&] {
         while (!done.load()) {
             const std::shared_ptr<const PressSnapshot> held = engine.Snapshot();
+            const std::string first = held->Profiles.at(0).Name;
             for (int again = 0; again < 20; ++again)
                 for (const PressSnapshot::Profile& profile : held->Profiles)
-                    if (profile.Name != nameOfLength(profile.Name.size())) ++torn;
+                    if (profile.Name != first || profile.Name != nameOfLength(profile.Name.size())) ++torn;
             ++reads;
         }
     });
