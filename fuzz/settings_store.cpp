@@ -187,7 +187,7 @@ void UserEdit(FuzzedDataProvider& script, ProfileList& profiles, ApplicationTabl
         table.SetProgramPath(button(), SmallName(script));
         break;
     case 5:
-        table.LaunchWhileProfile = !table.LaunchWhileProfile;
+        table.SetLaunchWhileProfile(!table.LaunchWhileProfile());
         break;
     default:
         repeat = {script.ConsumeIntegralInRange<int>(1, 20), script.ConsumeBool()};

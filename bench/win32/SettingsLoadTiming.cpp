@@ -97,7 +97,7 @@ void LoadWithPlatform(const std::string& path, ProfileList& profiles, Applicatio
     profiles.LoadProfiles(std::move(first));
     for (int b = 0; b < ButtonCount; ++b)
         table.SetProgramPath(static_cast<ButtonIndex>(b), PlatformText(path, "Applications", std::to_string(b).c_str()));
-    table.LaunchWhileProfile = PlatformText(path, "Applications", "EPAR") == "1";
+    table.SetLaunchWhileProfile(PlatformText(path, "Applications", "EPAR") == "1");
 }
 
 template <typename Load>

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "remote/Buttons.h"
@@ -17,12 +18,23 @@ public:
     const std::string& ProgramPath(remote::ButtonIndex button) const;
     void SetProgramPath(remote::ButtonIndex button, std::string path);
 
-    // "Enable, if profile application is running": when set, a button for
-    // which the current profile has no key sequence launches its program.
-    bool LaunchWhileProfile = false;
+    // "Enable, if profile application is running" (EPAR): when set, a button
+    // for which the current profile has no key sequence launches its program.
+    bool LaunchWhileProfile() const { return launchWhileProfile_; }
+    void SetLaunchWhileProfile(bool launch);
+    // No program for any button, the flag off.
+    void Clear();
+
+    // Called after every change of a path or of the flag.
+    std::function<void()> OnChanged;
 
 private:
+    void Changed() const {
+        if (OnChanged) OnChanged();
+    }
+
     std::array<std::string, remote::ButtonCount> paths_;
+    bool launchWhileProfile_ = false;
 };
 
 // The program a press of button should launch, or the empty text for none.

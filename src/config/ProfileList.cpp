@@ -50,6 +50,7 @@ int ProfileList::AddProfile(const std::string& name) {
     view_->AddProfileEntry(name);
     view_->SelectProfileEntry(number);
     view_->ClearKeys();
+    Changed();
     return number;
 }
 
@@ -81,11 +82,13 @@ void ProfileList::SetProfileKey(remote::ButtonIndex button, const std::string& t
         // column 1 leaves the cell being edited as the user typed it.
         selected->Keys[button] = text;
         SelectProfile(number);
+        Changed();
         return;
     }
     if (!currentLayout_) return;
     currentLayout_->Keys[button] = text;
     if (shownLayout_ == currentLayout_) view_->ShowKey(button, text);
+    Changed();
 }
 
 void ProfileList::RenameCurrentProfile(const std::string& name) {
@@ -94,6 +97,7 @@ void ProfileList::RenameCurrentProfile(const std::string& name) {
     int number = 0;
     for (const tKeyLayout* p = firstLayout_.get(); p != currentLayout_; p = p->Next.get()) ++number;
     view_->SetProfileEntryText(number, name);
+    Changed();
 }
 
 void ProfileList::DeleteProfile(int number) {
@@ -119,6 +123,7 @@ void ProfileList::DeleteProfile(int number) {
         view_->ShowKeys(currentLayout_->Keys);
     else
         view_->ClearKeys();
+    Changed();
 }
 
 std::optional<FoundProfile> ProfileList::FindProfileByCaption(const std::string& caption) const {
@@ -162,6 +167,7 @@ void ProfileList::LoadProfiles(std::unique_ptr<tKeyLayout> first) {
         view_->SelectProfileEntry(0);
         view_->ShowKeys(currentLayout_->Keys);
     }
+    Changed();
 }
 
 }  // namespace telvo::config

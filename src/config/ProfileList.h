@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -147,7 +148,14 @@ public:
     // leaves no profile current and column 1 as it was.
     void LoadProfiles(std::unique_ptr<tKeyLayout> first);
 
+    // Called after every change of what a press would find: a profile
+    // added, deleted, renamed, a sequence set, the list loaded.
+    std::function<void()> OnChanged;
+
 private:
+    void Changed() const {
+        if (OnChanged) OnChanged();
+    }
     tKeyLayout* ProfileAt(int number) const;
     // The selected entry's profile when no profile is current, or none.
     tKeyLayout* SelectedWhileNoneIsCurrent(int& number) const;

@@ -98,7 +98,7 @@ RepeatSettings LoadSettings(const ProfileFile& file, ProfileList& profiles) {
 void LoadApplicationTable(const ProfileFile& file, ApplicationTable& table) {
     for (int b = 0; b < remote::ButtonCount; ++b)
         table.SetProgramPath(static_cast<remote::ButtonIndex>(b), file.ReadText(ApplicationsSection, ButtonKeys()[b], ""));
-    table.LaunchWhileProfile = file.ReadYesNo(ApplicationsSection, "EPAR", false);
+    table.SetLaunchWhileProfile(file.ReadYesNo(ApplicationsSection, "EPAR", false));
 }
 
 // Section Lirc.
@@ -134,7 +134,7 @@ std::string SettingsFileText(const ProfileList& profiles, const ApplicationTable
     AppendLine(out, "");
 
     AppendLine(out, "[Applications]");
-    AppendValueLine(out, "EPAR", table.LaunchWhileProfile ? "1" : "0");
+    AppendValueLine(out, "EPAR", table.LaunchWhileProfile() ? "1" : "0");
     for (int b = 0; b < remote::ButtonCount; ++b)
         AppendValueLine(out, ButtonKeys()[b], table.ProgramPath(static_cast<remote::ButtonIndex>(b)));
     AppendLine(out, "");
@@ -222,7 +222,7 @@ RepeatSettings SettingsStore::Load(ProfileList& profiles, ApplicationTable& tabl
         // More than the memory left can hold: the file is treated as one that
         // cannot be read, and the program starts with the defaults.
         profiles.LoadProfiles(nullptr);
-        table = ApplicationTable();
+        table.Clear();
         lirc_ = LircSettings();
         known_.reset();
         cannotRead("There is not enough memory to read it.");

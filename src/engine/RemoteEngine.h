@@ -1,6 +1,6 @@
 // The program without its windows: the receivers (the card's library,
-// polled, and a LIRC server, read as its lines arrive), the dispatch of every
-// press, the profile list, the application table, the repeat settings and
+// polled, and a LIRC server, read as its lines arrive), the one dispatch of
+// their presses, the profile list, the application table, the repeat settings and
 // remote.ini. The main window shows it and hands every
 // action of the user to it in one line; tests drive it with fake ports.
 #pragma once
@@ -16,11 +16,12 @@
 #include "config/Settings.h"
 #include "config/SettingsFilePort.h"
 #include "engine/ButtonDispatch.h"
+#include "engine/PressSnapshot.h"
 #include "keys/KeyboardPort.h"
 #include "engine/DesktopPort.h"
 #include "remote/LircConnectionPort.h"
-#include "remote/LircLink.h"
-#include "remote/LircReceiver.h"
+#include "remote/LircServer.h"
+#include "remote/Receiver.h"
 #include "remote/ReceiverPoll.h"
 #include "remote/ReceiverPort.h"
 
@@ -48,7 +49,7 @@ struct StartState {
     std::optional<std::string> SettingsProblem;
 };
 
-class RemoteEngine : private remote::LircConnectionEvents {
+class RemoteEngine {
 public:
     // The profile list is shown by no window until one attaches itself
     // (Profiles().AttachView).
@@ -96,69 +97,19 @@ public:
     // "Telvo Remote" without the card while a LIRC server is set.
     const char* Caption() const;
 
-    // The LIRC server of Server= (empty for none), its link and the bindings
-    // of its remotes' keys; they are saved with the rest.
-    const std::string& LircServer() const { return lircLink_.Server(); }
-    remote::LircLinkState LircState() const { return lircLink_.State(); }
-    // Seconds until the next try while the link waits (rounded up), else 0.
-    std::uint32_t LircRetrySeconds();
-    const remote::LircBindings& LircBindings() const { return lircReceiver_.Bindings(); }
-    // The last well-formed line of the server (none before the first); what
-    // it drives by the bindings in force.
-    const std::optional<remote::LircLastSignal>& LircLastSignal() const { return lircReceiver_.LastSignal(); }
-    // A new server, connected to at once (the old connection closed): text
-    // as Server= takes it, empty for none. The same server again keeps a
-    // connection that stands or is being made; one that waits is tried now.
-    // Throws std::invalid_argument, changing nothing, for text that is no
-    // address.
-    void SetLircServer(std::string_view text);
-    // New bindings, in force at once (a hold in progress follows them).
-    void SetLircBindings(remote::LircBindings bindings);
-    // Called whenever LircState changes (and when a new server is set).
-    std::function<void()> OnLircStateChanged;
-    // Called after a read that brought a new signal or a learned key.
-    std::function<void()> OnLircSignal;
+    // The receivers: the card's poll and the LIRC server. Their presses go
+    // to the one dispatch; their states make the tray tip and the Receiver
+    // window's lines.
+    std::array<remote::Receiver*, 2> Receivers() { return {&poll_, &lirc_}; }
+    // The LIRC server of Server=, its link and the bindings of its remotes'
+    // keys; they are saved with the rest.
+    remote::LircServer& Lirc() { return lirc_; }
+    const remote::LircServer& Lirc() const { return lirc_; }
 
-    // The Receiver window's edit of the LIRC settings: a copy of the
-    // bindings that the window changes (forget, any remote, learn) and
-    // ApplyLircSetup puts in force with the server's text (OK);
-    // CancelLircSetup drops it (Cancel, Close, Escape), so nothing the user
-    // did in the window counts before OK.
-    // Starts an edit: the copy is the bindings in force, nothing is learned.
-    void BeginLircSetup();
-    const remote::LircBindings& LircSetupBindings() const { return setup_.Bindings; }
-    // Removes a button's binding from the copy.
-    void ForgetLircBinding(remote::ButtonIndex button);
-    // Binds a button of the copy by its binding's button name alone, from
-    // any remote (for a remote whose name changes), or again to the remote
-    // named before (the one it had, else the last signal's of that name).
-    // False when the button has no binding, or no remote is known to go back
-    // to: then nothing changes.
-    bool SetLircAnyRemote(remote::ButtonIndex button, bool anyRemote);
-    // Whether a key can be learned now: a receiver with bindings must be
-    // able to hear it, and the only one is the LIRC server while it is
-    // connected.
-    bool CanLearn() const;
-    // Learning: the next key pressed on a remote of the server (a line with
-    // count 0) is bound to button in the copy, and moved there from every
-    // other button (LircBindings::Learn); a button bound to any remote stays
-    // so. Until then no line presses anything, and the learned key's whole
-    // hold presses nothing either. OnLircSignal tells when it is learned.
-    // Refused (false, nothing changes) while CanLearn is false.
-    bool StartLearning(remote::ButtonIndex button);
-    // Stops waiting for a key (Escape, "Cancel learning").
-    void CancelLearning();
-    // Called when learning ended without a key because no key can come any
-    // more: the connection was lost or closed, or the program ends.
-    std::function<void()> OnLearningEnded;
-    // The button waiting for its key, NoButton when none is.
-    remote::ButtonIndex LearningButton() const { return learningButton_; }
-    // OK: the server's text and the copy in force at once (SetLircServer,
-    // SetLircBindings), learning stopped. Throws std::invalid_argument,
-    // changing nothing, for a server's text that is no address.
-    void ApplyLircSetup(std::string_view server);
-    // Cancel: learning stopped, the copy dropped.
-    void CancelLircSetup();
+    // What a press would do, published anew after every change of it (a
+    // profile added, deleted or renamed, a sequence set, a program set, EPAR,
+    // the settings loaded). Any thread may take it.
+    std::shared_ptr<const PressSnapshot> Snapshot() const { return snapshot_.Current(); }
 
     config::ProfileList& Profiles() { return profiles_; }
     config::ApplicationTable& Applications() { return applications_; }
@@ -170,20 +121,10 @@ public:
     const ButtonDispatch& Dispatch() const { return dispatch_; }
 
 private:
-    // LircConnectionEvents: the server's link and its lines.
-    void LircConnected() override;
-    void LircFailed() override;
-    void LircReceived(std::string_view bytes) override;
-    void LircWake() override;
-    void LircResumed() override;
-    void LircStateChanged();
-    // Ends a learning that no key can end any more.
-    void EndLearningUnheard();
-    // Binds a learned key to the button learning it, in the copy.
-    bool Learned(const remote::LircKey& key);
+    void PublishSnapshot();
+    void SetRepeatRule();
 
     keys::KeyboardLayoutPort& keyboardLayout_;
-    remote::LircConnectionPort& lircPort_;
     config::SettingsStore settings_;
     config::RepeatSettings repeat_;
     unsigned pollInterval_ = remote::StartPollInterval;
@@ -191,18 +132,10 @@ private:
     config::ProfileList profiles_;
     ButtonDispatch dispatch_;
     remote::ReceiverPoll poll_;
-    remote::LircLink lircLink_;
-    remote::LircReceiver lircReceiver_;
+    remote::LircServer lirc_;
     const char* bindCaption_ = remote::ConnectFailedCaption;
-    // The Receiver window's copy, and the remote each of its bindings had
-    // before it was bound to any remote (empty: none known).
-    struct LircSetup {
-        remote::LircBindings Bindings;
-        std::array<std::string, remote::ButtonCount> NamedRemotes;
-    };
-    LircSetup setup_;
-    remote::ButtonIndex learningButton_ = remote::NoButton;
-    bool stopped_ = false;
+    bool loading_ = false;  // remote.ini is being read: one snapshot after it
+    PressSnapshotSlot snapshot_;
 };
 
 }  // namespace telvo::engine

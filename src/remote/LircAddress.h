@@ -19,6 +19,11 @@ struct LircServerAddress {
     friend bool operator==(const LircServerAddress&, const LircServerAddress&) = default;
 };
 
+// Server='s text as the program keeps it: without the blanks and tabs
+// around it. The one place that trims it, for the file, the link and the
+// Receiver window's edit alike.
+std::string_view TrimmedLircServer(std::string_view text);
+
 // The address of Server='s text, or none for text that is not one: empty
 // text (for the settings, an empty Server= means no server; check that
 // first), blanks or other bytes outside a host name anywhere, an empty host,

@@ -5,8 +5,7 @@
 namespace telvo::remote {
 
 void LircLink::SetServer(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    text = TrimmedLircServer(text);
     if (state_ == LircLinkState::Connecting || state_ == LircLinkState::Connected) port_.Close();
     if (state_ == LircLinkState::Waiting) port_.CancelWake();
     server_.assign(text);

@@ -1,6 +1,6 @@
-// A LIRC server as a source of button presses: bytes in, presses out. The
-// engine owns one LircReceiver per connection, feeds it every read of the
-// socket and dispatches the presses it returns, the same way as the card's.
+// A LIRC server's lines as button presses: bytes in, presses out. LircServer
+// owns one, feeds it every read of the socket and hands the presses it
+// returns to the dispatch, the same way as the card's.
 //
 // Holding a button follows the card's rule, counted in lines instead of poll
 // ticks:

@@ -71,4 +71,16 @@ void ReceiverPoll::Accept(std::uint32_t code) {
     if (dispatch_) dispatch_(LastCode, mode);
 }
 
+std::string ReceiverPoll::StateLine() const {
+    switch (ReceiverMode) {
+    case ReceiverInterface::ReadyFlag:
+        return "Card's receiver: found";
+    case ReceiverInterface::Plain:
+        return "Card's receiver: found (plain interface)";
+    case ReceiverInterface::None:
+        break;
+    }
+    return "Card's receiver: not found";
+}
+
 }  // namespace telvo::remote

@@ -1,11 +1,16 @@
-// Binding of the receiver library and the poll tick: reads at most one
-// receiver code per timer tick, drops invalid codes, filters key repeat and
-// hands every accepted code to the dispatch.
+// The card's receiver: binding of the receiver library and the poll tick
+// (Timer1, Button1Click): reads at most one receiver code per timer tick,
+// drops invalid codes, filters key repeat (its hold state: LastCode,
+// RepeatCounter) and hands every accepted code to the dispatch. AVER_Delay
+// is resolved with the others but never called: the library's description
+// names it, the poll has no use for it.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
+#include "remote/Receiver.h"
 #include "remote/ReceiverPort.h"
 
 namespace telvo::remote {
@@ -30,7 +35,7 @@ inline constexpr int MaxRepeatCount = 20;
 // Milliseconds between ticks for a repeat count: 1000 div n, n held in 1..20.
 int PollIntervalForCount(int repeatCount);
 
-class ReceiverPoll {
+class ReceiverPoll final : public Receiver {
 public:
     // Called once for every accepted code, with its low byte and ReceiverMode.
     using DispatchFn = std::function<void(std::uint8_t code, ReceiverInterface receiverMode)>;
@@ -41,6 +46,10 @@ public:
     // and returns the main window's caption for the outcome.
     const char* BindReceiver();
     bool TimerEnabled() const { return ReceiverMode != ReceiverInterface::None; }
+
+    // Receiver: found or not; the tray tip says nothing of the card.
+    std::string StateLine() const override;
+    std::string TipText() const override { return {}; }
 
     // One poll tick. disableRepeat is the live state of "Disable key-repeat".
     void Button1Click(bool disableRepeat);

@@ -11,7 +11,7 @@ struct ReceiverEntryPoints {
     bool IsRemoteDataReady = false;
     bool GetRemoteData = false;
     bool SetRemoteFlag = false;
-    bool Delay = false;
+    bool Delay = false;  // AVER_Delay: resolved as the library lists it, never called
 };
 
 class ReceiverLibraryPort {

@@ -1,8 +1,13 @@
 #include "ui/ReceiverWindow.h"
 
+#include <array>
+#include <cstddef>
+#include <iterator>
+#include <string_view>
+#include <tuple>
+
 #include "remote/Buttons.h"
 #include "ui/Resources.h"
-#include "ui/Unit1.h"
 
 namespace telvo::ui {
 
@@ -16,25 +21,6 @@ std::string KeyText(const remote::LircBinding& binding) {
 
 }  // namespace
 
-std::string CardStateText(remote::ReceiverInterface mode) {
-    switch (mode) {
-    case remote::ReceiverInterface::ReadyFlag:
-        return "Card's receiver: found";
-    case remote::ReceiverInterface::Plain:
-        return "Card's receiver: found (plain interface)";
-    case remote::ReceiverInterface::None:
-        break;
-    }
-    return "Card's receiver: not found";
-}
-
-std::string ServerStateText(remote::LircLinkState state, std::uint32_t retrySeconds) {
-    if (state == remote::LircLinkState::NoServer) return "LIRC server: none";
-    std::string text = "LIRC server: " + LircStateText(state);
-    if (state == remote::LircLinkState::Waiting && retrySeconds > 0) text += " in " + std::to_string(retrySeconds) + " s";
-    return text;
-}
-
 std::string LastSignalText(const std::optional<remote::LircLastSignal>& signal, const remote::LircBindings& bindings) {
     if (!signal) return "Last signal: none yet";
     std::string text = "Last signal: " + signal->Button + " of " + signal->Remote;
@@ -43,42 +29,19 @@ std::string LastSignalText(const std::optional<remote::LircLastSignal>& signal, 
     return text + (match.Button < remote::ButtonCount ? ", drives " + Quoted(match.Button) : ", not bound");
 }
 
-std::string LearnUnavailableText(remote::LircLinkState state) {
-    switch (state) {
-    case remote::LircLinkState::NoServer:
-        return "Keys are learned from a LIRC server: write its address, choose OK.";
-    case remote::LircLinkState::InvalidAddress:
-        return "Learn needs the LIRC server: correct its address, choose OK.";
-    case remote::LircLinkState::Connecting:
-    case remote::LircLinkState::Waiting:
-        return "Learn waits until the LIRC server is connected.";
-    case remote::LircLinkState::Connected:
-        break;
-    }
-    return {};
-}
-
-std::string DrivenByText(remote::ButtonIndex button, const remote::LircBindings& bindings) {
+std::string DrivenByText(const engine::ReceiverSetup& setup, remote::ButtonIndex button) {
     if (button >= remote::ButtonCount) return {};
-    if (const std::optional<remote::LircBinding>& binding = bindings[button]) return KeyText(*binding);
-    // A standard name that a binding to any remote took for another button
-    // drives this one no more.
+    if (const std::optional<remote::LircBinding>& binding = setup.Bindings()[button]) return KeyText(*binding);
     std::string names;
-    for (const remote::LircStandardName& standard : remote::StandardNamesOf(button)) {
-        bool taken = false;
-        for (int other = 0; other < remote::ButtonCount; ++other) {
-            const std::optional<remote::LircBinding>& binding = bindings[static_cast<remote::ButtonIndex>(other)];
-            taken = taken || (binding && binding->AnyRemote() && binding->Button == standard.Name);
-        }
-        if (taken) continue;
+    for (const std::string_view name : setup.StandardNamesDriving(button)) {
         if (!names.empty()) names += " or ";
-        names += standard.Name;
+        names += name;
     }
     return names.empty() ? names : names + " (standard)";
 }
 
 TReceiverForm::TReceiverForm(engine::RemoteEngine& engine, const widgets::Form* owner)
-    : widgets::Form(widgets::FormFrame::Dialog, "Receiver", 330, 407, owner), engine_(engine) {
+    : widgets::Form(widgets::FormFrame::Dialog, "Receiver", 330, 407, owner), engine_(engine), setup_(engine.Lirc()) {
     Label1.Create(*this, 8, 8, "LIRC server (as Server= in remote.ini; empty for none):");
     ServerEdit.Create(*this, 8, 24, 314, 21);
     CardLabel.Create(*this, 8, 52, "");
@@ -123,15 +86,15 @@ TReceiverForm::TReceiverForm(engine::RemoteEngine& engine, const widgets::Form* 
 
     Timer1.SetInterval(1000);
     Timer1.OnTimer = [this] { ShowState(); };
-    engine_.OnLircSignal = [this] { LircSignal(); };
-    engine_.OnLearningEnded = [this] { LearningLost(); };
+    engine_.Lirc().OnHeard = [this] { LircSignal(); };
+    setup_.OnLearned = [this](remote::ButtonIndex button) { Learned(button); };
+    setup_.OnLearningLost = [this] { LearningLost(); };
     ShowState();
 }
 
 TReceiverForm::~TReceiverForm() {
     Timer1.SetEnabled(false);
-    engine_.OnLircSignal = nullptr;
-    engine_.OnLearningEnded = nullptr;
+    engine_.Lirc().OnHeard = nullptr;
 }
 
 LRESULT TReceiverForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -143,9 +106,8 @@ LRESULT TReceiverForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 void TReceiverForm::ShowReceiver() {
     if (!Visible()) {
-        engine_.BeginLircSetup();
-        learning_ = remote::NoButton;
-        ServerEdit.SetText(engine_.LircServer());
+        setup_.Begin();
+        ServerEdit.SetText(engine_.Lirc().Server());
         SetNote("");
         ShowState();
         Show();
@@ -160,23 +122,26 @@ remote::ButtonIndex TReceiverForm::SelectedButton() const {
 }
 
 void TReceiverForm::ShowState() {
-    SetLine(CardLabel, CardStateText(engine_.ReceiverMode()));
-    SetLine(ServerLabel, ServerStateText(engine_.LircState(), engine_.LircRetrySeconds()));
-    const remote::LircBindings& bindings = engine_.LircSetupBindings();
-    SetLine(SignalLabel, LastSignalText(engine_.LircLastSignal(), bindings));
-    const bool learning = engine_.LearningButton() < remote::ButtonCount;
+    // A line per receiver (the card's, the server's), as each says it.
+    const auto receivers = engine_.Receivers();
+    widgets::Label* const lines[] = {&CardLabel, &ServerLabel};
+    static_assert(std::size(lines) == std::tuple_size_v<decltype(receivers)>, "a line for every receiver");
+    for (std::size_t i = 0; i < receivers.size(); ++i) SetLine(*lines[i], receivers[i]->StateLine());
+    SetLine(SignalLabel, LastSignalText(engine_.Lirc().LastSignal(), setup_.Bindings()));
+    const remote::ButtonIndex learningButton = setup_.LearningButton();
+    const bool learning = learningButton < remote::ButtonCount;
     for (int row = 0; row < remote::ButtonCount; ++row) {
         const auto button = static_cast<remote::ButtonIndex>(row);
-        keylist.SetCell(1, row, learning && button == engine_.LearningButton() ? "(press a key on the remote)"
-                                                                                : DrivenByText(button, bindings));
+        keylist.SetCell(1, row,
+                        button == learningButton ? "(press a key on the remote)" : DrivenByText(setup_, button));
     }
     // Learn is offered while a key can come; otherwise the line under it
     // says why not, unless it says that a learning was lost.
-    const bool canLearn = engine_.CanLearn();
+    const bool canLearn = setup_.CanLearn();
     LearnButton.SetEnabled(!learning && canLearn);
     CancelLearningButton.SetEnabled(learning);
     if (!learning && !canLearn && !learningLost_) {
-        SetLine(LearningLabel, LearnUnavailableText(engine_.LircState()));
+        SetLine(LearningLabel, setup_.WhyNotLearn());
         whyNotShown_ = true;
     } else if (canLearn && (whyNotShown_ || learningLost_)) {
         SetNote("");
@@ -189,7 +154,7 @@ void TReceiverForm::ShowState() {
 }
 
 void TReceiverForm::ShowSelection(remote::ButtonIndex button) {
-    const std::optional<remote::LircBinding>& binding = engine_.LircSetupBindings()[button];
+    const std::optional<remote::LircBinding>& binding = setup_.Bindings()[button];
     AnyRemote.SetEnabled(binding.has_value());
     AnyRemote.SetChecked(binding && binding->AnyRemote());
     ForgetButton.SetEnabled(binding.has_value());
@@ -212,8 +177,8 @@ void TReceiverForm::keylistSelectCell(int, int row, bool& canSelect) {
 
 void TReceiverForm::AnyRemoteClick() {
     const remote::ButtonIndex button = SelectedButton();
-    if (!engine_.SetLircAnyRemote(button, AnyRemote.Checked())) {
-        const std::optional<remote::LircBinding>& binding = engine_.LircSetupBindings()[button];
+    if (!setup_.SetAnyRemote(button, AnyRemote.Checked())) {
+        const std::optional<remote::LircBinding>& binding = setup_.Bindings()[button];
         if (binding) SetNote("No remote known for " + binding->Button + " yet: press it once, or learn it.");
     }
     ShowState();
@@ -223,36 +188,31 @@ void TReceiverForm::LearnButtonClick() {
     const remote::ButtonIndex button = SelectedButton();
     if (button >= remote::ButtonCount) return;
     // Keys come from the server in use: a new address counts from OK on.
-    std::string typed = ServerEdit.Text();
-    typed.erase(0, typed.find_first_not_of(" \t"));
-    typed.erase(typed.find_last_not_of(" \t") + 1);
-    if (typed != engine_.LircServer()) {
+    if (setup_.ServerChanged(ServerEdit.Text())) {
         SetNote("Choose OK to connect to the new address first, then learn.");
         return;
     }
-    if (!engine_.StartLearning(button)) {
+    if (!setup_.StartLearning(button)) {
         ShowState();
         return;
     }
-    learning_ = button;
     SetNote("Press the key for " + Quoted(button) + " on the remote. Escape cancels.");
     ShowState();
     CancelLearningButton.SetFocus();
 }
 
 void TReceiverForm::CancelLearningButtonClick() {
-    engine_.CancelLearning();
+    setup_.CancelLearning();
     SetNote("");
     LearningEnded();
 }
 
 void TReceiverForm::EndLearning() {
-    if (learning_ >= remote::ButtonCount && engine_.LearningButton() >= remote::ButtonCount) return;
+    if (setup_.LearningButton() >= remote::ButtonCount) return;
     CancelLearningButtonClick();
 }
 
 void TReceiverForm::LearningLost() {
-    if (learning_ >= remote::ButtonCount) return;
     SetNote("The connection to the LIRC server was lost: learning ended.");
     learningLost_ = true;
     LearningEnded();
@@ -260,44 +220,40 @@ void TReceiverForm::LearningLost() {
 
 void TReceiverForm::LearningEnded() {
     const bool focused = GetFocus() == CancelLearningButton.Handle();
-    learning_ = remote::NoButton;
     ShowState();
     if (focused) LearnButton.SetFocus();
 }
 
 void TReceiverForm::ForgetButtonClick() {
-    engine_.ForgetLircBinding(SelectedButton());
+    setup_.Forget(SelectedButton());
     ShowState();
 }
 
+void TReceiverForm::Learned(remote::ButtonIndex button) {
+    if (const std::optional<remote::LircBinding>& binding = setup_.Bindings()[button])
+        SetNote("Learned " + KeyText(*binding) + " for " + Quoted(button) + ". OK keeps it.");
+    LearningEnded();
+}
+
 void TReceiverForm::LircSignal() {
-    if (!Visible()) return;
-    if (learning_ < remote::ButtonCount && engine_.LearningButton() != learning_) {
-        // The key came: it is bound to the button in the copy.
-        if (const std::optional<remote::LircBinding>& binding = engine_.LircSetupBindings()[learning_])
-            SetNote("Learned " + KeyText(*binding) + " for " + Quoted(learning_) + ". OK keeps it.");
-        LearningEnded();
-        return;
-    }
-    ShowState();
+    if (Visible()) ShowState();
 }
 
 void TReceiverForm::BitBtn1Click() {
     // An address that is no address ends in the error box; the window stays.
-    engine_.ApplyLircSetup(ServerEdit.Text());
+    setup_.Apply(ServerEdit.Text());
     EndShowing();
     Hide();
 }
 
 bool TReceiverForm::FormClose() {
-    engine_.CancelLircSetup();
+    setup_.Cancel();
     EndShowing();
     return true;
 }
 
 void TReceiverForm::EndShowing() {
     Timer1.SetEnabled(false);
-    learning_ = remote::NoButton;
     SetNote("");
 }
 

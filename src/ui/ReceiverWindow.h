@@ -2,22 +2,22 @@
 // receivers and the last signal, and the 35 buttons with the remote keys that
 // drive them, where a key is learned, forgotten or bound to any remote. It
 // is modeless, one at a time, opened from the tray icon's menu. The window
-// only shows the engine and forwards: the engine keeps the copy of the
-// bindings that the window edits (RemoteEngine::BeginLircSetup); OK puts it
-// and the address in force at once, Cancel, Escape and the Close button
-// leave everything as it was. Learn is offered while the engine can learn
-// (RemoteEngine::CanLearn), the line under it saying why not otherwise; a
-// learning ends when the window is closed, hidden or minimised.
+// only shows and forwards: its edit (engine::ReceiverSetup) keeps the copy
+// of the bindings, the learning and what drives each button; OK puts the
+// copy and the address in force at once, Cancel, Escape and the Close button
+// leave everything as it was. The state lines are the receivers' own. Learn
+// is offered while the edit can learn (ReceiverSetup::CanLearn), the line
+// under it saying why not otherwise; a learning ends when the window is
+// closed, hidden or minimised.
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "engine/ReceiverSetup.h"
 #include "engine/RemoteEngine.h"
 #include "remote/LircBindings.h"
-#include "remote/LircLink.h"
 #include "remote/LircReceiver.h"
-#include "remote/ReceiverPoll.h"
 #include "ui/widgets/BitBtn.h"
 #include "ui/widgets/CheckBox.h"
 #include "ui/widgets/Edit.h"
@@ -28,16 +28,11 @@
 
 namespace telvo::ui {
 
-// The lines of the state, as the window shows them.
-std::string CardStateText(remote::ReceiverInterface mode);
-std::string ServerStateText(remote::LircLinkState state, std::uint32_t retrySeconds);
 // The last signal and the button it drives by bindings (the window's copy).
 std::string LastSignalText(const std::optional<remote::LircLastSignal>& signal, const remote::LircBindings& bindings);
-// Why Learn is not offered in a state of the server's link (empty while
-// connected).
-std::string LearnUnavailableText(remote::LircLinkState state);
-// What drives a button: its binding, else its standard names, else nothing.
-std::string DrivenByText(remote::ButtonIndex button, const remote::LircBindings& bindings);
+// What drives a button by the edit's copy: its binding, else its standard
+// names, else nothing.
+std::string DrivenByText(const engine::ReceiverSetup& setup, remote::ButtonIndex button);
 
 class TReceiverForm : public widgets::Form {
 public:
@@ -67,6 +62,8 @@ public:
 
     // The button whose row is selected.
     remote::ButtonIndex SelectedButton() const;
+    // The edit the window drives.
+    const engine::ReceiverSetup& Setup() const { return setup_; }
 
     // Handlers.
     void keylistSelectCell(int col, int row, bool& canSelect);
@@ -85,13 +82,15 @@ protected:
 
 private:
     void ShowSelection(remote::ButtonIndex button);
+    // The key came: it is bound to the button in the copy.
+    void Learned(remote::ButtonIndex button);
     // Learning ended (the key came, or it was cancelled): the focus that
     // was on "Cancel learning" goes to "Learn".
     void LearningEnded();
     // Ends a learning as "Cancel learning" does (the window hidden or
     // minimised).
     void EndLearning();
-    // The engine ended the learning: the server can be heard no more.
+    // The edit ended the learning: the server can be heard no more.
     void LearningLost();
     void SetLine(widgets::Label& label, const std::string& text);
     // The line under Learn says what the user's last action did.
@@ -99,8 +98,7 @@ private:
     void EndShowing();
 
     engine::RemoteEngine& engine_;
-    // The button learning was started for, until its key came or it ended.
-    remote::ButtonIndex learning_ = remote::NoButton;
+    engine::ReceiverSetup setup_;
     // What the line under Learn says besides a note: why Learn is not
     // offered, or that a learning was lost with the connection.
     bool whyNotShown_ = false;

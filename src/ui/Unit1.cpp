@@ -21,25 +21,11 @@ static_assert(GLYPH_1_5X(0) == widgets::GlyphStep && GLYPH_2X(0) == 2 * widgets:
 using widgets::Application;
 using widgets::ModalResultOk;
 
-std::string LircStateText(remote::LircLinkState state) {
-    switch (state) {
-    case remote::LircLinkState::NoServer:
-        break;
-    case remote::LircLinkState::InvalidAddress:
-        return "the address is not valid";
-    case remote::LircLinkState::Connecting:
-        return "connecting";
-    case remote::LircLinkState::Connected:
-        return "connected";
-    case remote::LircLinkState::Waiting:
-        return "not reachable, retrying";
-    }
-    return {};
-}
-
-std::string TrayTip(remote::LircLinkState state) {
-    const std::string lirc = LircStateText(state);
-    return lirc.empty() ? std::string(ApplicationTitle) : std::string(ApplicationTitle) + " - LIRC: " + lirc;
+std::string TrayTip(std::span<remote::Receiver* const> receivers) {
+    std::string tip = ApplicationTitle;
+    for (const remote::Receiver* receiver : receivers)
+        if (const std::string text = receiver->TipText(); !text.empty()) tip += " - " + text;
+    return tip;
 }
 
 TForm1::TForm1(engine::RemoteEngine& engine, MainWindowDialogs& dialogs, widgets::MessageLoop& loop)
@@ -65,13 +51,13 @@ TForm1::TForm1(engine::RemoteEngine& engine, MainWindowDialogs& dialogs, widgets
     CoolTrayIcon1.emplace(IDI_PROGRAM, ApplicationTitle);
     CoolTrayIcon1->OnClick = [this] { CoolTrayIcon1Click(); };
     CoolTrayIcon1->OnRightButton = [this](POINT screen) { CoolTrayIcon1RightButton(screen); };
-    engine_.OnLircStateChanged = [this] { LircStateChanged(); };
+    engine_.Lirc().OnStateChanged = [this] { LircStateChanged(); };
     FormActivate();
 }
 
 TForm1::~TForm1() {
     Timer1.SetEnabled(false);
-    engine_.OnLircStateChanged = nullptr;
+    engine_.Lirc().OnStateChanged = nullptr;
     engine_.Profiles().DetachView();
     // The icon leaves the notification area before the window goes.
     CoolTrayIcon1.reset();
@@ -317,7 +303,7 @@ void TForm1::ShowMainWindow() {
 void TForm1::MinimizeToTray() { Hide(); }
 
 void TForm1::LircStateChanged() {
-    if (CoolTrayIcon1) CoolTrayIcon1->SetTip(TrayTip(engine_.LircState()));
+    if (CoolTrayIcon1) CoolTrayIcon1->SetTip(TrayTip(engine_.Receivers()));
     // A server set or cleared in the Receiver window: the program is usable
     // without the card, or not.
     SetCaption(engine_.Caption());

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "config/ProfileList.h"
@@ -34,11 +35,9 @@ class TReceiverForm;
 
 inline constexpr const char* ApplicationTitle = "Telvo Remote";
 
-// The state of the link to the LIRC server, as the user reads it ("connected",
-// "not reachable, retrying"); empty for no server.
-std::string LircStateText(remote::LircLinkState state);
-// The tray icon's tip: the title, and the LIRC server's state when one is set.
-std::string TrayTip(remote::LircLinkState state);
+// The tray icon's tip: the title, and what each receiver has to say of its
+// state (the LIRC server's when one is set).
+std::string TrayTip(std::span<remote::Receiver* const> receivers);
 
 // The dialogs that the main window's buttons open. The program owns them and
 // makes each at its first showing, owned by the main window.

@@ -46,7 +46,7 @@ void TProgsform::ShowTable() {
     for (int row = 0; row < remote::ButtonCount; ++row) {
         keylist.SetCell(1, row, table_.ProgramPath(static_cast<remote::ButtonIndex>(row)));
     }
-    CheckBox1.SetChecked(table_.LaunchWhileProfile);
+    CheckBox1.SetChecked(table_.LaunchWhileProfile());
 }
 
 void TProgsform::ShowBrowseCaption() {
@@ -63,7 +63,7 @@ void TProgsform::keylistSetEditText(int col, int row, const std::string& text) {
     if (col == 1) table_.SetProgramPath(static_cast<remote::ButtonIndex>(row), text);
 }
 
-void TProgsform::CheckBox1Click() { table_.LaunchWhileProfile = CheckBox1.Checked(); }
+void TProgsform::CheckBox1Click() { table_.SetLaunchWhileProfile(CheckBox1.Checked()); }
 
 void TProgsform::BitBtn2Click() {
     if (!OpenDialog1.Execute(Handle())) return;

@@ -46,6 +46,7 @@ bool Win32ReceiverLibrary::LoadReceiverLibrary(const char* name) {
     isRemoteDataReady_ = base::FindEntry<QueryFn>(module, "AVER_IsRemoteDataReady");
     getRemoteData_ = base::FindEntry<QueryFn>(module, "AVER_GetRemoteData");
     setRemoteFlag_ = base::FindEntry<FlagFn>(module, "AVER_SetRemoteFlag");
+    // Resolved as the library's description lists it, and never called.
     delay_ = base::FindEntry<DelayFn>(module, "AVER_Delay");
     return true;
 }

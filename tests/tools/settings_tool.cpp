@@ -53,7 +53,7 @@ struct Variant {
         }
         for (int b = 0; b < ButtonCount; ++b)
             table.SetProgramPath(static_cast<ButtonIndex>(b), "C:\\" + filler + "\\" + std::to_string(b) + ".exe");
-        table.LaunchWhileProfile = name == 'B';
+        table.SetLaunchWhileProfile(name == 'B');
         repeat = {name == 'A' ? 3 : 17, name == 'B'};
     }
     std::string Text() const { return SettingsFileText(profiles, table, repeat); }

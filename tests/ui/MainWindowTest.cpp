@@ -291,7 +291,7 @@ TEST(MainWindow, StartUpLoadsTheSettingsIntoTheWindowAndTheDialog) {
     TProgsform& progsform = rig.program->Progsform();
     EXPECT_EQ(&progsform.Table(), &rig.Engine().Applications());
     EXPECT_EQ(rig.Engine().Applications().ProgramPath(3), "C:\\Apps\\player.exe");
-    EXPECT_TRUE(rig.Engine().Applications().LaunchWhileProfile);
+    EXPECT_TRUE(rig.Engine().Applications().LaunchWhileProfile());
     EXPECT_EQ(progsform.keylist.Cell(1, 3), "C:\\Apps\\player.exe");
     EXPECT_TRUE(progsform.CheckBox1.Checked());
 

@@ -204,7 +204,7 @@ TEST(ReceiverWindow, ALearnedKeyIsInForceWithOkAndItsHoldTypesNothing) {
         WaitForLine(user, window.SignalLabel, "Last signal: KEY_MUTE of testremote, drives \"Volume +\"");
         EXPECT_EQ(rig.Typed(user), "");
         EXPECT_EQ(CellOf(user, window, 23), "KEY_MUTE (standard)");
-        EXPECT_FALSE(user.Ui().Get<bool>([&] { return rig.Engine().LircBindings()[27].has_value(); }));
+        EXPECT_FALSE(user.Ui().Get<bool>([&] { return rig.Engine().Lirc().Bindings()[27].has_value(); }));
         Screenshot("TReceiverForm-learned", {window.Handle()});
 
         // Enter in the address: OK.
@@ -216,7 +216,7 @@ TEST(ReceiverWindow, ALearnedKeyIsInForceWithOkAndItsHoldTypesNothing) {
         rig.Lines(user, "0000000000000017 00 KEY_MUTE testremote\n");
         EXPECT_EQ(rig.Typed(user), "v");
     });
-    EXPECT_EQ(rig.Engine().LircBindings()[27], (LircBinding{"KEY_MUTE", "testremote"}));
+    EXPECT_EQ(rig.Engine().Lirc().Bindings()[27], (LircBinding{"KEY_MUTE", "testremote"}));
     EXPECT_EQ(rig.lirc.Calls, (std::vector<std::string>{"Open localhost:9000"}));
     rig.Engine().Save();
     EXPECT_EQ(LircSection(rig.files.Files[SettingsPath(Folder)]),
@@ -275,15 +275,15 @@ TEST(ReceiverWindow, CancelEscapeAndCloseLeaveEverythingAsItWas) {
         user.Press(VK_ESCAPE);
         WaitForCell(user, window, 29, "KEY_CHANNELUP (standard)");
         EXPECT_TRUE(IsWindowVisible(window.Handle()));
-        EXPECT_EQ(user.Ui().Get<ButtonIndex>([&] { return rig.Engine().LearningButton(); }), NoButton);
+        EXPECT_EQ(user.Ui().Get<ButtonIndex>([&] { return window.Setup().LearningButton(); }), NoButton);
         user.Ui().Call([&] { rig.lirc.Now += 1000; });
         rig.Lines(user, "0000000000000017 00 KEY_MUTE testremote\n");
         EXPECT_EQ(rig.Typed(user), "v");
         user.Press(VK_ESCAPE);
         WaitHidden(user, window);
     });
-    EXPECT_EQ(rig.Engine().LircBindings()[27], (LircBinding{"KEY_MUTE", "testremote"}));
-    EXPECT_FALSE(rig.Engine().LircBindings()[29]);
+    EXPECT_EQ(rig.Engine().Lirc().Bindings()[27], (LircBinding{"KEY_MUTE", "testremote"}));
+    EXPECT_FALSE(rig.Engine().Lirc().Bindings()[29]);
     rig.Engine().Save();
     EXPECT_EQ(rig.files.Files[SettingsPath(Folder)], saved);
 }
@@ -298,7 +298,7 @@ TEST(ReceiverWindow, LearnIsOfferedWhileTheServerIsConnectedAndEndsWithTheWindow
     TReceiverForm& window = rig.Receiver();
     const auto learnOffered = [&] { return IsWindowEnabled(window.LearnButton.Handle()) != FALSE; };
     const auto learning = [&](const User& user) {
-        return user.Ui().Get<ButtonIndex>([&] { return rig.Engine().LearningButton(); });
+        return user.Ui().Get<ButtonIndex>([&] { return window.Setup().LearningButton(); });
     };
     RunWhileShown([&](User& user) {
         OpenFromTheMenu(user, form, &window);
@@ -363,7 +363,7 @@ TEST(ReceiverWindow, LearnIsOfferedWhileTheServerIsConnectedAndEndsWithTheWindow
         user.Press(VK_ESCAPE);
         WaitHidden(user, window);
     });
-    EXPECT_FALSE(rig.Engine().LircBindings()[27]);
+    EXPECT_FALSE(rig.Engine().Lirc().Bindings()[27]);
 }
 
 // Names from the server with & in them show as they are, in the state
@@ -444,5 +444,5 @@ TEST(ReceiverWindow, AnAddressTypedIsConnectedToWithOkAndTheStateLinesFollow) {
     EXPECT_EQ(box.caption, "Telvo Remote");
     EXPECT_TRUE(box.errorIcon);
     EXPECT_EQ(box.text.rfind("\"no such host\" is not the address of a LIRC server.", 0), 0u) << box.text;
-    EXPECT_EQ(rig.Engine().LircServer(), "localhost:9000");
+    EXPECT_EQ(rig.Engine().Lirc().Server(), "localhost:9000");
 }

@@ -293,15 +293,15 @@ TEST_F(RunApplicationDialog, TypedPathCountsAtOnceAndReopeningKeepsTheSelection)
 TEST_F(RunApplicationDialog, CheckBoxSetsTheFlagAtOnce) {
     const int result = RunModal(*form, [&](User& user) {
         user.ClickOn(form->CheckBox1.Handle(), 6);
-        user.WaitUntil([&] { return user.Ui().Get<bool>([&] { return table.LaunchWhileProfile; }); }, "the flag on");
+        user.WaitUntil([&] { return user.Ui().Get<bool>([&] { return table.LaunchWhileProfile(); }); }, "the flag on");
         user.Press(VK_SPACE);
-        user.WaitUntil([&] { return !user.Ui().Get<bool>([&] { return table.LaunchWhileProfile; }); },
+        user.WaitUntil([&] { return !user.Ui().Get<bool>([&] { return table.LaunchWhileProfile(); }); },
                        "the flag off");
         user.Press(VK_SPACE);
         // Alt+O, the access key of "&OK".
         user.Press('O', false, false, true);
     });
     EXPECT_EQ(result, ModalResultOk);
-    EXPECT_TRUE(table.LaunchWhileProfile);
+    EXPECT_TRUE(table.LaunchWhileProfile());
     EXPECT_TRUE(form->CheckBox1.Checked());
 }

@@ -10,7 +10,7 @@ namespace {
 TEST(ApplicationTable, StartsEmptyAndKeepsPathsAsTyped) {
     ApplicationTable table;
     for (int b = 0; b < ButtonCount; ++b) EXPECT_EQ(table.ProgramPath(static_cast<ButtonIndex>(b)), "");
-    EXPECT_FALSE(table.LaunchWhileProfile);
+    EXPECT_FALSE(table.LaunchWhileProfile());
 
     table.SetProgramPath(2, "\"C:\\Apps\\player.exe\" -x =1");
     table.SetProgramPath(NoButton, "ignored");
@@ -35,7 +35,7 @@ TEST(ApplicationTable, LaunchRule) {
     };
     for (const Case& c : cases) {
         ApplicationTable table;
-        table.LaunchWhileProfile = c.flag;
+        table.SetLaunchWhileProfile(c.flag);
         table.SetProgramPath(27, c.path);
         EXPECT_EQ(ProgramToLaunch(table, c.profileIsCurrent, 27), c.launched)
             << c.profileIsCurrent << c.flag << c.path;

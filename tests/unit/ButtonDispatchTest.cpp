@@ -99,7 +99,7 @@ TEST_F(DispatchTest, ActionTable) {
         caseProfiles.AddProfile("Media");
         caseProfiles.SetProfileKey(VolumeUp, c.keys);
         if (!c.profileCurrent) caseProfiles.FollowCaption("no such window");
-        table.LaunchWhileProfile = c.flag;
+        table.SetLaunchWhileProfile(c.flag);
         table.SetProgramPath(VolumeUp, c.path);
         // A caption equal to the last follow's keeps the state made above.
         caseDispatch.LastCaption = "unchanged";
@@ -282,7 +282,7 @@ TEST_F(DispatchTest, PressesDuringTypingAreCarriedOutAfterItInOrderLaunchesToo) 
     AddProfiles({"Player"});
     profiles.SetProfileKey(VolumeUp, "_CTRLDN_ab_CTRLUP_");
     profiles.SetProfileKey(ButtonOne, "wq");
-    applications.LaunchWhileProfile = true;
+    applications.SetLaunchWhileProfile(true);
     applications.SetProgramPath(Power, "power.exe");
     // Presses of 1, Power and Volume + arrive at the first three yields.
     const std::uint8_t arriving[] = {ButtonOneReady, PowerReady, VolumeUpReady};
@@ -329,7 +329,7 @@ TEST_F(DispatchTest, ButtonsOfOneReadKeepTheirOrderBeforeLaterReads) {
     profiles.SetProfileKey(VolumeUp, "ab");
     profiles.SetProfileKey(ButtonOne, "x");
     applications.SetProgramPath(Power, "power.exe");
-    applications.LaunchWhileProfile = true;
+    applications.SetLaunchWhileProfile(true);
     bool delivered = false;
     keyboard.OnYield = [&] {
         if (delivered) return;

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/ReceiverSetup.h"
 #include "engine/RemoteEngine.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeKeyboard.h"
@@ -60,6 +61,8 @@ protected:
     FakeLircConnection lirc;
     FakeProfileView view;
     RemoteEngine engine{EnginePorts{receiver, keyboard, desktop, files, lirc, Folder}};
+    // The Receiver window's edit.
+    ReceiverSetup setup{engine.Lirc()};
 
     // The main window shown from the start.
     EngineTest() { engine.Profiles().AttachView(view); }
@@ -93,7 +96,7 @@ TEST_F(EngineTest, StartBindsTheReceiverThenReadsTheSettingsOnce) {
     ASSERT_NE(engine.Profiles().CurrentLayout(), nullptr);
     EXPECT_EQ(engine.Profiles().CurrentLayout()->Name, "Editor");
     EXPECT_EQ(engine.Applications().ProgramPath(3), "C:\\Apps\\player.exe");
-    EXPECT_TRUE(engine.Applications().LaunchWhileProfile);
+    EXPECT_TRUE(engine.Applications().LaunchWhileProfile());
 }
 
 TEST_F(EngineTest, WithoutAReceiverEverythingElseStarts) {
@@ -181,7 +184,7 @@ TEST_F(EngineTest, TheRunDialogsTableIsWhatPressesAndTheSaveUse) {
     ASSERT_EQ(desktop.Launches.size(), 1u);
     EXPECT_EQ(desktop.Launches[0].first, "C:\\Tools\\new.exe");
 
-    engine.Applications().LaunchWhileProfile = true;
+    engine.Applications().SetLaunchWhileProfile(true);
     engine.Save();
     EXPECT_NE(Saved().find("EPAR=1\r\n0=\r\n1=\r\n2=\r\n3=C:\\Tools\\new.exe\r\n"), std::string::npos);
 }
@@ -338,7 +341,7 @@ TEST_F(EngineTest, LinesOfTheLircServerArePresses) {
     files.Files[Path] = WithLirc;
     receiver.Loads = false;  // no card: the server alone
     std::vector<LircLinkState> states;
-    engine.OnLircStateChanged = [&] { states.push_back(engine.LircState()); };
+    engine.Lirc().OnStateChanged = [&] { states.push_back(engine.Lirc().State()); };
     const StartState start = engine.Start();
     EXPECT_STREQ(start.Caption, "Telvo Remote");  // usable through the server
     EXPECT_FALSE(start.PollEnabled);
@@ -377,10 +380,10 @@ TEST_F(EngineTest, LinesOfTheLircServerArePresses) {
 
     // Lost: the link waits and says when it tries again.
     lirc.Events->LircFailed();
-    EXPECT_EQ(engine.LircState(), LircLinkState::Waiting);
-    EXPECT_EQ(engine.LircRetrySeconds(), 2u);
+    EXPECT_EQ(engine.Lirc().State(), LircLinkState::Waiting);
+    EXPECT_EQ(engine.Lirc().RetrySeconds(), 2u);
     lirc.Now += 1500;
-    EXPECT_EQ(engine.LircRetrySeconds(), 1u);
+    EXPECT_EQ(engine.Lirc().RetrySeconds(), 1u);
 
     // Saved with the rest, as it was read.
     engine.Save();
@@ -400,7 +403,7 @@ TEST_F(EngineTest, WithoutAServerNoConnectionIsTriedAndTheFileStaysAsItWas) {
     const StartState start = engine.Start();
     EXPECT_STREQ(start.Caption, "Telvo Remote: connect failed!");
     EXPECT_TRUE(lirc.Calls.empty());
-    EXPECT_EQ(engine.LircState(), LircLinkState::NoServer);
+    EXPECT_EQ(engine.Lirc().State(), LircLinkState::NoServer);
     engine.Save();
     EXPECT_EQ(Saved().find("[Lirc]"), std::string::npos);
 }
@@ -413,67 +416,67 @@ TEST_F(EngineTest, TheReceiverWindowEditsACopyThatOkPutsInForce) {
                         "[Lirc]\r\nServer=localhost\r\n3=KEY_PLAY myremote\r\n27=KEY_VOLUMEUP *\r\n\r\n";
     engine.Start();
     lirc.Events->LircConnected();
-    const LircBindings fromFile = engine.LircBindings();
+    const LircBindings fromFile = engine.Lirc().Bindings();
     int told = 0;
-    engine.OnLircSignal = [&] { ++told; };
-    const auto copy = [&](ButtonIndex button) { return engine.LircSetupBindings()[button]; };
+    engine.Lirc().OnHeard = [&] { ++told; };
+    const auto copy = [&](ButtonIndex button) { return setup.Bindings()[button]; };
 
-    engine.BeginLircSetup();
-    EXPECT_EQ(engine.LircSetupBindings(), fromFile);
+    setup.Begin();
+    EXPECT_EQ(setup.Bindings(), fromFile);
     // KEY_PLAY of myremote, bound to "1", learned for "Mute": it moves there.
-    engine.StartLearning(23);
-    EXPECT_EQ(engine.LearningButton(), 23);
+    setup.StartLearning(23);
+    EXPECT_EQ(setup.LearningButton(), 23);
     lirc.Events->LircReceived("0000000000eab154 00 KEY_PLAY myremote\n");
-    EXPECT_EQ(engine.LearningButton(), NoButton);
+    EXPECT_EQ(setup.LearningButton(), NoButton);
     EXPECT_EQ(told, 1);
     EXPECT_EQ(copy(23), (LircBinding{"KEY_PLAY", "myremote"}));
     EXPECT_FALSE(copy(3));
     // In force: the file's bindings still, which the last signal is told by.
-    EXPECT_EQ(engine.LircBindings(), fromFile);
-    EXPECT_EQ(engine.LircLastSignal()->Drives, (LircMatch{3, LircMatchKind::Binding}));
+    EXPECT_EQ(engine.Lirc().Bindings(), fromFile);
+    EXPECT_EQ(engine.Lirc().LastSignal()->Drives, (LircMatch{3, LircMatchKind::Binding}));
 
     // Any remote, and back to the remote it had.
-    EXPECT_TRUE(engine.SetLircAnyRemote(23, true));
+    EXPECT_TRUE(setup.SetAnyRemote(23, true));
     EXPECT_EQ(copy(23), (LircBinding{"KEY_PLAY", "*"}));
-    EXPECT_TRUE(engine.SetLircAnyRemote(23, false));
+    EXPECT_TRUE(setup.SetAnyRemote(23, false));
     EXPECT_EQ(copy(23), (LircBinding{"KEY_PLAY", "myremote"}));
     // The file bound "Volume +" to any remote: no remote to go back to until
     // a signal of that name shows one. A button without a binding has none.
-    EXPECT_FALSE(engine.SetLircAnyRemote(27, false));
+    EXPECT_FALSE(setup.SetAnyRemote(27, false));
     EXPECT_EQ(copy(27), (LircBinding{"KEY_VOLUMEUP", "*"}));
-    EXPECT_FALSE(engine.SetLircAnyRemote(0, true));
+    EXPECT_FALSE(setup.SetAnyRemote(0, true));
     EXPECT_FALSE(copy(0));
     lirc.Events->LircReceived("0000000000000010 00 KEY_VOLUMEUP tv\n");
     EXPECT_EQ(told, 2);
-    EXPECT_TRUE(engine.SetLircAnyRemote(27, false));
+    EXPECT_TRUE(setup.SetAnyRemote(27, false));
     EXPECT_EQ(copy(27), (LircBinding{"KEY_VOLUMEUP", "tv"}));
     // Learned again, a button bound to any remote stays so.
-    engine.SetLircAnyRemote(27, true);
-    engine.StartLearning(27);
+    setup.SetAnyRemote(27, true);
+    setup.StartLearning(27);
     lirc.Events->LircReceived("0000000000000011 00 KEY_OK other\n");
     EXPECT_EQ(copy(27), (LircBinding{"KEY_OK", "*"}));
-    engine.ForgetLircBinding(23);
+    setup.Forget(23);
     EXPECT_FALSE(copy(23));
 
     // Cancel: the copy is dropped, nothing changed.
-    engine.CancelLircSetup();
-    EXPECT_EQ(engine.LircSetupBindings(), fromFile);
-    EXPECT_EQ(engine.LircBindings(), fromFile);
+    setup.Cancel();
+    EXPECT_EQ(setup.Bindings(), fromFile);
+    EXPECT_EQ(engine.Lirc().Bindings(), fromFile);
     engine.Save();
     EXPECT_NE(Saved().find("[Lirc]\r\nServer=localhost\r\n3=KEY_PLAY myremote\r\n27=KEY_VOLUMEUP *\r\n"),
               std::string::npos);
 
     // OK: in force at once and saved; the same server keeps its connection.
-    engine.BeginLircSetup();
-    engine.StartLearning(0);
+    setup.Begin();
+    setup.StartLearning(0);
     lirc.Events->LircReceived("0000000000eab154 00 KEY_PLAY myremote\n");
-    EXPECT_THROW(engine.ApplyLircSetup("no such host"), std::invalid_argument);
-    EXPECT_EQ(engine.LircBindings(), fromFile);
+    EXPECT_THROW(setup.Apply("no such host"), std::invalid_argument);
+    EXPECT_EQ(engine.Lirc().Bindings(), fromFile);
     const std::vector<std::string> calls = lirc.Calls;
-    engine.ApplyLircSetup("localhost");
+    setup.Apply("localhost");
     EXPECT_EQ(lirc.Calls, calls);
-    EXPECT_EQ(engine.LircBindings()[0], (LircBinding{"KEY_PLAY", "myremote"}));
-    EXPECT_FALSE(engine.LircBindings()[3]);
+    EXPECT_EQ(engine.Lirc().Bindings()[0], (LircBinding{"KEY_PLAY", "myremote"}));
+    EXPECT_FALSE(engine.Lirc().Bindings()[3]);
     desktop.Caption = "Editor";
     keyboard.Events.clear();
     lirc.Now += 1000;  // pressed again, not the learned key's hold
@@ -493,27 +496,27 @@ TEST_F(EngineTest, LearningPressesNothingAndCancelledLeavesKeysAsTheyWere) {
     lirc.Events->LircConnected();
     engine.SetDisableRepeat(false);
     desktop.Caption = "Music Player";  // KEY_TV drives "TV/FM": p0
-    engine.BeginLircSetup();
+    setup.Begin();
 
-    engine.StartLearning(5);
+    setup.StartLearning(5);
     for (int line = 0; line < 10; ++line) {
         lirc.Now += 110;
         lirc.Events->LircReceived("0000000000000001 0" + std::to_string(line) + " KEY_TV any\n");
     }
     EXPECT_EQ(Typed(), "");
-    EXPECT_EQ(engine.LircSetupBindings()[5], (LircBinding{"KEY_TV", "any"}));
+    EXPECT_EQ(setup.Bindings()[5], (LircBinding{"KEY_TV", "any"}));
     // Pressed again after a pause: the bindings in force, its standard name.
     lirc.Now += 1000;
     lirc.Events->LircReceived("0000000000000001 00 KEY_TV any\n");
     EXPECT_EQ(Typed(), "p0");
 
-    engine.StartLearning(6);
-    engine.CancelLearning();
-    EXPECT_EQ(engine.LearningButton(), NoButton);
+    setup.StartLearning(6);
+    setup.CancelLearning();
+    EXPECT_EQ(setup.LearningButton(), NoButton);
     lirc.Now += 1000;
     lirc.Events->LircReceived("0000000000000002 00 KEY_TV other\n");
     EXPECT_EQ(Typed(), "p0p0");
-    EXPECT_FALSE(engine.LircSetupBindings()[6]);
+    EXPECT_FALSE(setup.Bindings()[6]);
 }
 
 // A key is learned only while the LIRC server is connected: otherwise the
@@ -540,14 +543,15 @@ TEST_F(EngineTest, AKeyIsLearnedOnlyWhileTheServerIsConnected) {
         FakeLircConnection connection;
         if (refused.server) settings.Files[Path] = std::string(TwoProfiles) + "[Lirc]\r\nServer=" + refused.server + "\r\n";
         RemoteEngine other{EnginePorts{library, keyboard, desktop, settings, connection, Folder}};
+        ReceiverSetup otherSetup{other.Lirc()};
         other.Start();
         if (refused.connected) connection.Events->LircConnected();
         if (refused.failed) connection.Events->LircFailed();
-        ASSERT_EQ(other.LircState(), refused.state) << refused.server;
-        EXPECT_FALSE(other.CanLearn()) << refused.server;
-        other.BeginLircSetup();
-        EXPECT_FALSE(other.StartLearning(5)) << refused.server;
-        EXPECT_EQ(other.LearningButton(), NoButton) << refused.server;
+        ASSERT_EQ(other.Lirc().State(), refused.state) << refused.server;
+        EXPECT_FALSE(otherSetup.CanLearn()) << refused.server;
+        otherSetup.Begin();
+        EXPECT_FALSE(otherSetup.StartLearning(5)) << refused.server;
+        EXPECT_EQ(otherSetup.LearningButton(), NoButton) << refused.server;
     }
 
     files.Files[Path] = WithLirc;
@@ -555,45 +559,45 @@ TEST_F(EngineTest, AKeyIsLearnedOnlyWhileTheServerIsConnected) {
     lirc.Events->LircConnected();
     desktop.Caption = "Music Player";  // KEY_TV drives "TV/FM": p0
     int ended = 0;
-    engine.OnLearningEnded = [&] { ++ended; };
+    setup.OnLearningLost = [&] { ++ended; };
     const std::function<void()> ways[] = {
         [&] { lirc.Events->LircFailed(); },
         [&] { lirc.Events->LircResumed(); },
-        [&] { engine.SetLircServer("[::1]"); },
-        [&] { engine.SetLircServer(""); },
+        [&] { engine.Lirc().SetServer("[::1]"); },
+        [&] { engine.Lirc().SetServer(""); },
     };
     for (const std::function<void()>& way : ways) {
-        engine.SetLircServer("localhost");
+        engine.Lirc().SetServer("localhost");
         lirc.Events->LircWake();
         lirc.Events->LircConnected();
-        ASSERT_TRUE(engine.CanLearn());
-        engine.BeginLircSetup();
-        ASSERT_TRUE(engine.StartLearning(5));
+        ASSERT_TRUE(setup.CanLearn());
+        setup.Begin();
+        ASSERT_TRUE(setup.StartLearning(5));
         ended = 0;
         way();
-        EXPECT_EQ(engine.LearningButton(), NoButton);
+        EXPECT_EQ(setup.LearningButton(), NoButton);
         EXPECT_EQ(ended, 1);
-        engine.SetLircServer("localhost");
+        engine.Lirc().SetServer("localhost");
         lirc.Events->LircWake();
         lirc.Events->LircConnected();
         keyboard.Events.clear();
         lirc.Now += 1000;
         lirc.Events->LircReceived("0000000000000001 00 KEY_TV any\n");
         EXPECT_EQ(Typed(), "p0");
-        EXPECT_FALSE(engine.LircSetupBindings()[5]);
+        EXPECT_FALSE(setup.Bindings()[5]);
     }
     // A learning that a key or the user ended is not told; the end is.
-    ASSERT_TRUE(engine.StartLearning(5));
-    engine.CancelLearning();
+    ASSERT_TRUE(setup.StartLearning(5));
+    setup.CancelLearning();
     lirc.Events->LircFailed();
     EXPECT_EQ(ended, 1);
     lirc.Events->LircWake();
     lirc.Events->LircConnected();
-    ASSERT_TRUE(engine.StartLearning(5));
+    ASSERT_TRUE(setup.StartLearning(5));
     engine.Stop();
     EXPECT_EQ(ended, 2);
-    EXPECT_FALSE(engine.CanLearn());
-    EXPECT_FALSE(engine.StartLearning(5));
+    EXPECT_FALSE(setup.CanLearn());
+    EXPECT_FALSE(setup.StartLearning(5));
 }
 
 // A server set while the program runs: connected to at once, the old
@@ -606,7 +610,7 @@ TEST_F(EngineTest, ANewServerIsConnectedToAtOnce) {
     engine.Start();
     lirc.Events->LircConnected();
     int changes = 0;
-    engine.OnLircStateChanged = [&] { ++changes; };
+    engine.Lirc().OnStateChanged = [&] { ++changes; };
     EXPECT_STREQ(engine.Caption(), "Telvo Remote");
 
     struct Step {
@@ -623,25 +627,25 @@ TEST_F(EngineTest, ANewServerIsConnectedToAtOnce) {
     for (const Step& step : steps) {
         lirc.Calls.clear();
         changes = 0;
-        engine.SetLircServer(step.text);
+        engine.Lirc().SetServer(step.text);
         EXPECT_EQ(lirc.Calls, step.calls) << step.text;
-        EXPECT_EQ(engine.LircState(), step.state) << step.text;
+        EXPECT_EQ(engine.Lirc().State(), step.state) << step.text;
         EXPECT_EQ(changes > 0, step.told) << step.text;
     }
     lirc.Events->LircFailed();
     lirc.Calls.clear();
-    engine.SetLircServer("[::1]:9000");
+    engine.Lirc().SetServer("[::1]:9000");
     EXPECT_EQ(lirc.Calls, (std::vector<std::string>{"CancelWake", "Open [::1]:9000"}));
 
     lirc.Calls.clear();
-    EXPECT_THROW(engine.SetLircServer("no such host"), std::invalid_argument);
-    EXPECT_THROW(engine.SetLircServer("localhost:0"), std::invalid_argument);
+    EXPECT_THROW(engine.Lirc().SetServer("no such host"), std::invalid_argument);
+    EXPECT_THROW(engine.Lirc().SetServer("localhost:0"), std::invalid_argument);
     EXPECT_TRUE(lirc.Calls.empty());
-    EXPECT_EQ(engine.LircServer(), "[::1]:9000");
+    EXPECT_EQ(engine.Lirc().Server(), "[::1]:9000");
 
-    engine.SetLircServer("");
+    engine.Lirc().SetServer("");
     EXPECT_EQ(lirc.Calls, (std::vector<std::string>{"Close"}));
-    EXPECT_EQ(engine.LircState(), LircLinkState::NoServer);
+    EXPECT_EQ(engine.Lirc().State(), LircLinkState::NoServer);
     EXPECT_STREQ(engine.Caption(), "Telvo Remote: connect failed!");
     engine.Save();
     EXPECT_EQ(Saved().find("[Lirc]"), std::string::npos);

@@ -75,7 +75,7 @@ TEST(Settings, WithoutAFileEverythingHasItsDefault) {
     EXPECT_EQ(run.profiles.FirstLayout(), nullptr);
     EXPECT_EQ(run.profiles.CurrentLayout(), nullptr);
     EXPECT_TRUE(run.view.Calls.empty());  // no entry selected, column 1 untouched
-    EXPECT_FALSE(run.table.LaunchWhileProfile);
+    EXPECT_FALSE(run.table.LaunchWhileProfile());
     for (int b = 0; b < ButtonCount; ++b) EXPECT_EQ(run.table.ProgramPath(static_cast<ButtonIndex>(b)), "");
 
     // The first close writes 43 lines, and nothing else.
@@ -95,7 +95,7 @@ TEST(Settings, SavedFileIsExactlyTheDocumentedOne) {
     run.profiles.SetProfileKey(29, "_PGUP_");
     run.profiles.AddProfile("Editor");
     run.profiles.SetProfileKey(0, "a=b");
-    run.table.LaunchWhileProfile = true;
+    run.table.SetLaunchWhileProfile(true);
     run.repeat = {12, true};
     run.Save();
 
@@ -154,7 +154,7 @@ TEST(Settings, SaveAndLoadGiveBackEverything) {
     for (int b = 0; b < ButtonCount; ++b)
         first.table.SetProgramPath(static_cast<ButtonIndex>(b),
                                    b % 2 ? values[b % values.size()] : "C:\\p\\" + std::to_string(b) + ".exe -x");
-    first.table.LaunchWhileProfile = true;
+    first.table.SetLaunchWhileProfile(true);
     const ApplicationTable table = first.table;
 
     const RepeatSettings repeats[] = {{1, true}, {20, false}, {7, true}};
@@ -169,7 +169,7 @@ TEST(Settings, SaveAndLoadGiveBackEverything) {
             EXPECT_EQ(p->Keys, keys[n]) << p->Name;
         for (int b = 0; b < ButtonCount; ++b)
             EXPECT_EQ(loaded.table.ProgramPath(static_cast<ButtonIndex>(b)), table.ProgramPath(static_cast<ButtonIndex>(b)));
-        EXPECT_TRUE(loaded.table.LaunchWhileProfile);
+        EXPECT_TRUE(loaded.table.LaunchWhileProfile());
         // Loading shows the first profile.
         EXPECT_EQ(loaded.profiles.CurrentLayout(), loaded.profiles.FirstLayout());
         EXPECT_EQ(loaded.view.Entries, names);
@@ -309,7 +309,7 @@ TEST(Settings, ProfilesComeInSectionNumberOrderWithEmptyDefaults) {
     for (int b = 0; b < ButtonCount; ++b) EXPECT_EQ(third->Keys[b], b == 5 ? "t5" : "");  // never "2"
     for (int b = 0; b < ButtonCount; ++b)
         EXPECT_EQ(loaded.table.ProgramPath(static_cast<ButtonIndex>(b)), b == 1 ? "one.exe" : "");  // never the one before
-    EXPECT_TRUE(loaded.table.LaunchWhileProfile);
+    EXPECT_TRUE(loaded.table.LaunchWhileProfile());
     EXPECT_EQ(loaded.view.Calls.front(), "Add ");
     EXPECT_EQ(loaded.view.Calls[3], "Select 0");
     EXPECT_EQ(loaded.view.Calls[4], "Show");

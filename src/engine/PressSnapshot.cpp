@@ -1,0 +1,18 @@
+#include "engine/PressSnapshot.h"
+
+namespace telvo::engine {
+
+PressSnapshot TakePressSnapshot(const config::ProfileList& profiles, const config::ApplicationTable& applications) {
+    PressSnapshot snapshot;
+    for (const config::tKeyLayout* profile = profiles.FirstLayout(); profile; profile = profile->Next.get()) {
+        PressSnapshot::Profile& entry = snapshot.Profiles.emplace_back();
+        entry.Name = profile->Name;
+        for (int b = 0; b < remote::ButtonCount; ++b) entry.Sequences[static_cast<std::size_t>(b)] = !profile->Keys[b].empty();
+    }
+    for (int b = 0; b < remote::ButtonCount; ++b)
+        snapshot.Programs[static_cast<std::size_t>(b)] = !applications.ProgramPath(static_cast<remote::ButtonIndex>(b)).empty();
+    snapshot.LaunchWhileProfile = applications.LaunchWhileProfile();
+    return snapshot;
+}
+
+}  // namespace telvo::engine

@@ -1,0 +1,81 @@
+// The Receiver window's edit of a receiver's settings: a copy of its
+// bindings that the window changes (forget, any remote, learn) and Apply
+// puts in force with the server's text (OK); Cancel drops it (Cancel, Close,
+// Escape), so nothing the user did in the window counts before OK. It also
+// answers what drives a button by the copy, so the window decides nothing of
+// it. The window owns it and drives it; the receiver outlives it.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "remote/LircServer.h"
+
+namespace telvo::engine {
+
+class ReceiverSetup {
+public:
+    explicit ReceiverSetup(remote::LircServer& server) : server_(server) {}
+    ReceiverSetup(const ReceiverSetup&) = delete;
+    ReceiverSetup& operator=(const ReceiverSetup&) = delete;
+    ~ReceiverSetup() { CancelLearning(); }
+
+    // Starts an edit: the copy is the bindings in force, nothing is learned.
+    void Begin();
+    const remote::LircBindings& Bindings() const { return bindings_; }
+    // The standard names that drive a button by the copy (a binding to any
+    // remote can take one from it), as LircBindings::Resolve decides.
+    std::vector<std::string_view> StandardNamesDriving(remote::ButtonIndex button) const;
+    // Removes a button's binding from the copy.
+    void Forget(remote::ButtonIndex button);
+    // Binds a button of the copy by its binding's button name alone, from
+    // any remote (for a remote whose name changes), or again to the remote
+    // named before (the one it had, else the last signal's of that name).
+    // False when the button has no binding, or no remote is known to go back
+    // to: then nothing changes.
+    bool SetAnyRemote(remote::ButtonIndex button, bool anyRemote);
+
+    // Whether the text typed for the server differs from the server in use
+    // (blanks around it do not count): keys are learned from the one in use.
+    bool ServerChanged(std::string_view typed) const;
+    // Whether a key can be learned now: the receiver can hear one.
+    bool CanLearn() const { return server_.CanLearn(); }
+    // Why not, for the line under Learn.
+    std::string WhyNotLearn() const { return server_.WhyNotLearn(); }
+    // Learning: the next key heard is bound to button in the copy, and moved
+    // there from every other button (LircBindings::Learn); a button bound to
+    // any remote stays so. Until then nothing is pressed, and the learned
+    // key's whole hold presses nothing either. OnLearned tells when it came.
+    // Refused (false, nothing changes) while CanLearn is false.
+    bool StartLearning(remote::ButtonIndex button);
+    // Stops waiting for a key (Escape, "Cancel learning", the window hidden).
+    void CancelLearning();
+    // The button waiting for its key, NoButton when none is.
+    remote::ButtonIndex LearningButton() const { return learningButton_; }
+    std::function<void(remote::ButtonIndex)> OnLearned;
+    // Learning ended without a key because no key can come any more: the
+    // connection was lost or closed, or the program ends.
+    std::function<void()> OnLearningLost;
+
+    // OK: the server's text and the copy in force at once, learning
+    // stopped. Throws std::invalid_argument, changing nothing, for a
+    // server's text that is no address.
+    void Apply(std::string_view server);
+    // Cancel: learning stopped, the copy is the bindings in force again.
+    void Cancel() { Begin(); }
+
+private:
+    void Learned(const remote::LearnedKey& key);
+
+    remote::LircServer& server_;
+    remote::LircBindings bindings_;
+    // The remote each binding of the copy had before it was bound to any
+    // remote (empty: none known).
+    std::array<std::string, remote::ButtonCount> namedRemotes_;
+    remote::ButtonIndex learningButton_ = remote::NoButton;
+};
+
+}  // namespace telvo::engine
