@@ -60,6 +60,7 @@ void ProfileList::SelectProfile(int number) {
     currentLayout_ = shownLayout_ = profile;
     selectedEntry_ = number;
     view_->ShowKeys(profile->Keys);
+    Changed();
 }
 
 tKeyLayout* ProfileList::SelectedWhileNoneIsCurrent(int& number) const {

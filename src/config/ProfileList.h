@@ -149,7 +149,8 @@ public:
     void LoadProfiles(std::unique_ptr<tKeyLayout> first);
 
     // Called after every change of what a press would find: a profile
-    // added, deleted, renamed, a sequence set, the list loaded.
+    // added, deleted, renamed, selected, a sequence set, the list loaded.
+    // Not after a follow (FollowCaption): the dispatch tells that.
     std::function<void()> OnChanged;
 
 private:

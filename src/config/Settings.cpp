@@ -20,6 +20,7 @@ constexpr const char* CommonSection = "Common";
 constexpr const char* ApplicationsSection = "Applications";
 constexpr const char* ProfileSectionPrefix = "Prog";
 constexpr const char* LircSection = "Lirc";
+constexpr const char* KeysSection = "Keys";
 
 // The keys of the per-button values: the button index in decimal.
 const std::array<std::string, remote::ButtonCount>& ButtonKeys() {
@@ -112,17 +113,27 @@ LircSettings LoadLircSettings(const ProfileFile& file) {
     return lirc;
 }
 
+// Section Keys.
+KeySettings LoadKeySettings(const ProfileFile& file) {
+    KeySettings keys;
+    for (int b = 0; b < remote::ButtonCount; ++b) {
+        const std::string value = file.ReadText(KeysSection, ButtonKeys()[b], "");
+        if (!value.empty()) keys.Bindings.Set(static_cast<remote::ButtonIndex>(b), remote::ParseKeyName(value));
+    }
+    return keys;
+}
+
 }  // namespace
 
 std::string SettingsPath(const std::string& folder) { return folder + SettingsFileName; }
 
 std::string SettingsFileText(const ProfileList& profiles, const ApplicationTable& table,
-                             const RepeatSettings& repeat, const LircSettings& lirc) {
+                             const RepeatSettings& repeat, const LircSettings& lirc, const KeySettings& keys) {
     std::size_t size = 600;
     for (int b = 0; b < remote::ButtonCount; ++b) size += table.ProgramPath(static_cast<remote::ButtonIndex>(b)).size();
     for (const tKeyLayout* p = profiles.FirstLayout(); p; p = p->Next.get()) {
         size += 200 + p->Name.size();
-        for (const std::string& keys : p->Keys) size += keys.size();
+        for (const std::string& sequence : p->Keys) size += sequence.size();
     }
     std::string out;
     out.reserve(size);
@@ -156,6 +167,15 @@ std::string SettingsFileText(const ProfileList& profiles, const ApplicationTable
         for (int b = 0; b < remote::ButtonCount; ++b) {
             if (const auto& binding = lirc.Bindings[static_cast<remote::ButtonIndex>(b)])
                 AppendValueLine(out, ButtonKeys()[b], remote::FormatLircBinding(*binding));
+        }
+        AppendLine(out, "");
+    }
+
+    if (!keys.Empty()) {
+        AppendLine(out, "[Keys]");
+        for (int b = 0; b < remote::ButtonCount; ++b) {
+            if (const auto& key = keys.Bindings[static_cast<remote::ButtonIndex>(b)])
+                AppendValueLine(out, ButtonKeys()[b], remote::FormatKeyName(*key));
         }
         AppendLine(out, "");
     }
@@ -212,8 +232,9 @@ RepeatSettings SettingsStore::Load(ProfileList& profiles, ApplicationTable& tabl
             repeat = LoadSettings(file, profiles);
             LoadApplicationTable(file, table);
             lirc_ = LoadLircSettings(file);
+            keys_ = LoadKeySettings(file);
         }
-        loadedText_ = SettingsFileText(profiles, table, repeat, lirc_);
+        loadedText_ = SettingsFileText(profiles, table, repeat, lirc_, keys_);
         // Taken in whole: a save of what was loaded gives the file back byte
         // for byte, so replacing it loses nothing the program does not hold.
         if (read.WasRead() && AreSettingsFileBytes(files_, read.Bytes, loadedText_)) known_ = std::move(read.Bytes);
@@ -224,6 +245,7 @@ RepeatSettings SettingsStore::Load(ProfileList& profiles, ApplicationTable& tabl
         profiles.LoadProfiles(nullptr);
         table.Clear();
         lirc_ = LircSettings();
+        keys_ = KeySettings();
         known_.reset();
         cannotRead("There is not enough memory to read it.");
         loadedText_ = SettingsFileText(profiles, table, RepeatSettings());
@@ -257,9 +279,9 @@ void SettingsStore::KeepBackup(const std::string& bytes) {
 }
 
 void SettingsStore::SaveSettings(const ProfileList& profiles, const ApplicationTable& table,
-                                 const RepeatSettings& repeat, const LircSettings& lirc) {
+                                 const RepeatSettings& repeat, const LircSettings& lirc, const KeySettings& keys) {
     const std::string path = SettingsPath(folder_);
-    const std::string text = SettingsFileText(profiles, table, repeat, lirc);
+    const std::string text = SettingsFileText(profiles, table, repeat, lirc, keys);
     // Nothing changed since a load that could not read the file: the file
     // stays as it is, whatever it holds.
     if (unreadableAtLoad_ && !known_ && text == loadedText_) return;
@@ -277,6 +299,7 @@ void SettingsStore::SaveSettings(const ProfileList& profiles, const ApplicationT
     files_.ReplaceWholeFile(path, bytes);
     known_ = std::move(bytes);
     lirc_ = lirc;
+    keys_ = keys;
 }
 
 }  // namespace telvo::config

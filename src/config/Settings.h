@@ -1,6 +1,6 @@
 // The settings file remote.ini in the executable's folder: the repeat
-// settings, the application table, the profile list and the LIRC server
-// with its bindings, read once at start
+// settings, the application table, the profile list, the LIRC server with
+// its bindings and the keyboard keys' bindings, read once at start
 // and written back whole at the close, both through SettingsStore, the one
 // way in and out of the file.
 #pragma once
@@ -15,6 +15,7 @@
 #include "config/ProfileFile.h"
 #include "config/ProfileList.h"
 #include "config/SettingsFilePort.h"
+#include "remote/KeyBindings.h"
 #include "remote/LircBindings.h"
 
 namespace telvo::config {
@@ -40,18 +41,29 @@ struct LircSettings {
     bool operator==(const LircSettings&) const = default;
 };
 
+// Section [Keys]: the keyboard key of each bound button ("21=_PLAY_",
+// "15=f"). Written after [Lirc], only when a button has a key.
+struct KeySettings {
+    remote::KeyBindings Bindings;
+    bool Empty() const { return Bindings.Empty(); }
+    bool operator==(const KeySettings&) const = default;
+};
+
 // folder (the executable's folder, ending with its separator) + "remote.ini".
 std::string SettingsPath(const std::string& folder);
 
 // The whole text of remote.ini: sections Common, Applications and one Prog
 // section per profile numbered in list order, 43 + 38 x n lines, each ended
 // by CR LF; then, when lirc is not empty, section Lirc: Server= and a line
-// per bound button ("27=KEY_VOLUMEUP myremote"), and an empty line. A value
+// per bound button ("27=KEY_VOLUMEUP myremote"), and an empty line; then,
+// when keys is not empty, section Keys: a line per bound button in button
+// order ("21=_PLAY_"), and an empty line. A value
 // holding a line break is written up to that break, since a line cannot
 // carry it; a value that the reader would otherwise change (blanks at its
 // ends, enclosing quotes) is written in double quotes.
 std::string SettingsFileText(const ProfileList& profiles, const ApplicationTable& table,
-                             const RepeatSettings& repeat, const LircSettings& lirc = {});
+                             const RepeatSettings& repeat, const LircSettings& lirc = {},
+                             const KeySettings& keys = {});
 
 // The bytes of remote.ini for that text: the text itself, unless its 8-bit
 // characters happen to form UTF-8 throughout, so that a reader would take it
@@ -109,11 +121,15 @@ public:
     // 1..20 as `RepCount` holds it. A missing or unreadable file, section or
     // key gives the defaults: repeat count 5, key-repeat not disabled, no
     // profiles, empty paths, the flag off; a missing name, sequence or path
-    // is the empty text. Section Lirc is read too (Lirc()): a binding whose
-    // value names no key a server could send is left out.
+    // is the empty text. Sections Lirc and Keys are read too (Lirc(),
+    // Keys()): a binding whose value names no key a server could send, or
+    // no key of the keyboard (ParseKeyName), is left out, so such a file is
+    // one the program does not write back as it read it.
     RepeatSettings Load(ProfileList& profiles, ApplicationTable& table);
     // Section Lirc as the load read it, or as the last save wrote it.
     const LircSettings& Lirc() const { return lirc_; }
+    // Section Keys, the same way.
+    const KeySettings& Keys() const { return keys_; }
     // When remote.ini existed at the load but could not be read: why, and
     // what the program does about it, for the user. None otherwise.
     const std::optional<std::string>& LoadProblem() const { return loadProblem_; }
@@ -124,11 +140,15 @@ public:
     // save the store refuses or a backup that fails) when it cannot; the file
     // then stays as it was, and nothing in memory changes either way.
     void SaveSettings(const ProfileList& profiles, const ApplicationTable& table, const RepeatSettings& repeat,
-                      const LircSettings& lirc);
-    // The same with section Lirc as it is (Lirc()), for a caller that does
-    // not change it.
+                      const LircSettings& lirc, const KeySettings& keys);
+    // The same with section Keys, or sections Lirc and Keys, as they are
+    // (Keys(), Lirc()), for a caller that does not change them.
+    void SaveSettings(const ProfileList& profiles, const ApplicationTable& table, const RepeatSettings& repeat,
+                      const LircSettings& lirc) {
+        SaveSettings(profiles, table, repeat, lirc, keys_);
+    }
     void SaveSettings(const ProfileList& profiles, const ApplicationTable& table, const RepeatSettings& repeat) {
-        SaveSettings(profiles, table, repeat, lirc_);
+        SaveSettings(profiles, table, repeat, lirc_, keys_);
     }
 
 private:
@@ -140,6 +160,7 @@ private:
     bool unreadableAtLoad_ = false;
     std::string loadedText_;  // what a save right after the load writes
     LircSettings lirc_;
+    KeySettings keys_;
     // remote.ini as the program knows it holds nothing but what it has in
     // memory (the file it took in whole, or wrote last); none when unknown.
     std::optional<std::string> known_;

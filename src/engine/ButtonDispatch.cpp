@@ -78,6 +78,7 @@ void ButtonDispatch::CarryOut(Press press) {
     if (caption != LastCaption && profiles_.FirstLayout() != nullptr) {
         LastCaption.assign(caption);
         profiles_.FollowCaption(LastCaption);
+        if (OnFollowed) OnFollowed();
     }
 
     const remote::ButtonIndex button = press.IsButton                                         ? code

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -42,6 +43,9 @@ public:
 
     // The caption that the last profile follow saw; empty at start.
     std::string LastCaption;
+    // Called after every profile follow (a press in a window whose caption
+    // differs from LastCaption), never for a press in the same window.
+    std::function<void()> OnFollowed;
 
 private:
     struct Press {

@@ -1,6 +1,7 @@
 // What a press would do, as a read-only copy for another thread: the
 // profiles' names in list order, which buttons have a sequence in each,
-// which buttons have a program, and EPAR. The engine makes a new one after
+// which buttons have a program, EPAR, the current profile and the caption
+// of the last profile follow. The engine makes a new one after
 // every change and swaps it in whole; a reader takes the pointer and reads
 // its copy for as long as it likes, never the engine's own state.
 #pragma once
@@ -9,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/ApplicationTable.h"
@@ -27,9 +29,12 @@ struct PressSnapshot {
     std::vector<Profile> Profiles;
     ButtonSet Programs;  // the buttons with a program path
     bool LaunchWhileProfile = false;
+    int CurrentProfile = -1;  // its place in Profiles, -1 for none
+    std::string LastCaption;  // ButtonDispatch::LastCaption
 };
 
-PressSnapshot TakePressSnapshot(const config::ProfileList& profiles, const config::ApplicationTable& applications);
+PressSnapshot TakePressSnapshot(const config::ProfileList& profiles, const config::ApplicationTable& applications,
+                                std::string_view lastCaption = {});
 
 // The snapshot in force. Publish and Current may be called on any thread;
 // the lock is held only to copy or swap the pointer.

@@ -16,14 +16,19 @@ RemoteEngine::RemoteEngine(const EnginePorts& ports)
       poll_(ports.Receiver, [this](std::uint8_t code, remote::ReceiverInterface receiverMode) {
           dispatch_.DispatchCode(code, receiverMode);
       }),
-      lirc_(ports.Lirc) {
+      lirc_(ports.Lirc),
+      keys_(ports.Keyboard, snapshot_) {
     lirc_.OnPresses = [this](std::span<const remote::ButtonIndex> presses) { dispatch_.DispatchButtons(presses); };
+    keys_.OnPresses = [this](std::span<const remote::ButtonIndex> presses) { dispatch_.DispatchButtons(presses); };
+    dispatch_.OnFollowed = [this] { PublishSnapshot(); };
     profiles_.OnChanged = [this] { PublishSnapshot(); };
     applications_.OnChanged = [this] { PublishSnapshot(); };
 }
 
 void RemoteEngine::PublishSnapshot() {
-    if (!loading_) snapshot_.Publish(std::make_shared<const PressSnapshot>(TakePressSnapshot(profiles_, applications_)));
+    if (!loading_)
+        snapshot_.Publish(
+            std::make_shared<const PressSnapshot>(TakePressSnapshot(profiles_, applications_, dispatch_.LastCaption)));
 }
 
 StartState RemoteEngine::Start() {
@@ -52,6 +57,7 @@ StartState RemoteEngine::Start() {
     const config::LircSettings& lirc = settings_.Lirc();
     lirc_.SetBindings(lirc.Bindings);
     if (!lirc.Server.empty()) lirc_.SetServerFromFile(lirc.Server);
+    keys_.SetBindings(settings_.Keys().Bindings);
     state.Caption = Caption();
     return state;
 }
@@ -75,15 +81,18 @@ void RemoteEngine::SetDisableRepeat(bool disable) {
 
 void RemoteEngine::SetRepeatRule() {
     // The count as "Repeat count/s" paces the poll, held in 1..20.
-    lirc_.SetRepeatRule({std::clamp(repeat_.RepeatCount, remote::MinRepeatCount, remote::MaxRepeatCount),
-                         repeat_.DisableRepeat});
+    const remote::RepeatRule rule{std::clamp(repeat_.RepeatCount, remote::MinRepeatCount, remote::MaxRepeatCount),
+                                  repeat_.DisableRepeat};
+    lirc_.SetRepeatRule(rule);
+    keys_.SetRepeatRule(rule);
 }
 
 void RemoteEngine::Tick() { poll_.Button1Click(repeat_.DisableRepeat); }
 
 void RemoteEngine::Save() {
     settings_.SaveSettings(profiles_, applications_, repeat_,
-                           config::LircSettings{lirc_.Server(), lirc_.Bindings()});
+                           config::LircSettings{lirc_.Server(), lirc_.Bindings()},
+                           config::KeySettings{keys_.Bindings()});
 }
 
 std::optional<std::string> RemoteEngine::EndSession() {
@@ -98,6 +107,7 @@ std::optional<std::string> RemoteEngine::EndSession() {
 void RemoteEngine::Stop() {
     dispatch_.Stop();
     lirc_.Stop();
+    keys_.Stop();
 }
 
 }  // namespace telvo::engine

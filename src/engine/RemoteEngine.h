@@ -1,5 +1,6 @@
 // The program without its windows: the receivers (the card's library,
-// polled, and a LIRC server, read as its lines arrive), the one dispatch of
+// polled, a LIRC server, read as its lines arrive, and the keys of the
+// keyboard, through a hook of the Win32 side), the one dispatch of
 // their presses, the profile list, the application table, the repeat settings and
 // remote.ini. The main window shows it and hands every
 // action of the user to it in one line; tests drive it with fake ports.
@@ -16,6 +17,7 @@
 #include "config/Settings.h"
 #include "config/SettingsFilePort.h"
 #include "engine/ButtonDispatch.h"
+#include "engine/KeyboardReceiver.h"
 #include "engine/PressSnapshot.h"
 #include "keys/KeyboardPort.h"
 #include "engine/DesktopPort.h"
@@ -62,7 +64,8 @@ public:
     // the profile list (the first profile current and shown), the
     // application table, the repeat settings and the LIRC settings (the
     // defaults, and a SettingsProblem, when the file is there but cannot be
-    // read); then the LIRC server, if one is set, is connected to.
+    // read); then the LIRC server, if one is set, is connected to, and the
+    // keys of [Keys] are bound.
     StartState Start();
 
     // The repeat settings: "Repeat count/s" as the user last set it (the
@@ -90,25 +93,31 @@ public:
     // the sequence being typed ends at its next step (its held modifiers
     // released), presses waiting for it are dropped, no later press is
     // carried out, so nothing more is typed into the user's programs once
-    // they asked the program to end, and the LIRC server is let go.
+    // they asked the program to end, the LIRC server is let go, and the
+    // keyboard's keys bind nothing more (no hook is needed).
     void Stop();
 
     // The main window's caption: the outcome of the card's binding, or
     // "Telvo Remote" without the card while a LIRC server is set.
     const char* Caption() const;
 
-    // The receivers: the card's poll and the LIRC server. Their presses go
-    // to the one dispatch; their states make the tray tip and the Receiver
-    // window's lines.
-    std::array<remote::Receiver*, 2> Receivers() { return {&poll_, &lirc_}; }
+    // The receivers: the card's poll, the LIRC server and the keyboard's
+    // keys. Their presses go to the one dispatch; their states make the tray
+    // tip and the Receiver window's lines.
+    std::array<remote::Receiver*, 3> Receivers() { return {&poll_, &lirc_, &keys_}; }
     // The LIRC server of Server=, its link and the bindings of its remotes'
     // keys; they are saved with the rest.
     remote::LircServer& Lirc() { return lirc_; }
     const remote::LircServer& Lirc() const { return lirc_; }
+    // The keyboard's keys of [Keys]: their bindings and the hook's decision;
+    // saved with the rest.
+    KeyboardReceiver& Keys() { return keys_; }
+    const KeyboardReceiver& Keys() const { return keys_; }
 
     // What a press would do, published anew after every change of it (a
-    // profile added, deleted or renamed, a sequence set, a program set, EPAR,
-    // the settings loaded). Any thread may take it.
+    // profile added, deleted, renamed or chosen, a sequence set, a program
+    // set, EPAR, the settings loaded, a profile follow). Any thread may take
+    // it.
     std::shared_ptr<const PressSnapshot> Snapshot() const { return snapshot_.Current(); }
 
     config::ProfileList& Profiles() { return profiles_; }
@@ -133,9 +142,10 @@ private:
     ButtonDispatch dispatch_;
     remote::ReceiverPoll poll_;
     remote::LircServer lirc_;
+    PressSnapshotSlot snapshot_;
+    KeyboardReceiver keys_;
     const char* bindCaption_ = remote::ConnectFailedCaption;
     bool loading_ = false;  // remote.ini is being read: one snapshot after it
-    PressSnapshotSlot snapshot_;
 };
 
 }  // namespace telvo::engine

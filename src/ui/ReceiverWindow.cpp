@@ -46,9 +46,10 @@ TReceiverForm::TReceiverForm(engine::RemoteEngine& engine, const widgets::Form* 
     ServerEdit.Create(*this, 8, 24, 314, 21);
     CardLabel.Create(*this, 8, 52, "");
     ServerLabel.Create(*this, 8, 67, "");
-    SignalLabel.Create(*this, 8, 82, "");
+    KeysLabel.Create(*this, 8, 82, "");
+    SignalLabel.Create(*this, 8, 97, "");
 
-    keylist.Create(*this, 8, 102, 314, 195, 2, remote::ButtonCount, 62, 18);
+    keylist.Create(*this, 8, 112, 314, 185, 2, remote::ButtonCount, 62, 18);
     keylist.SetFixedCols(1);
     keylist.SetFixedColor(GetSysColor(COLOR_WINDOW));
     keylist.SetColWidth(1, 230);
@@ -122,9 +123,10 @@ remote::ButtonIndex TReceiverForm::SelectedButton() const {
 }
 
 void TReceiverForm::ShowState() {
-    // A line per receiver (the card's, the server's), as each says it.
+    // A line per receiver (the card's, the server's, the keyboard's), as
+    // each says it.
     const auto receivers = engine_.Receivers();
-    widgets::Label* const lines[] = {&CardLabel, &ServerLabel};
+    widgets::Label* const lines[] = {&CardLabel, &ServerLabel, &KeysLabel};
     static_assert(std::size(lines) == std::tuple_size_v<decltype(receivers)>, "a line for every receiver");
     for (std::size_t i = 0; i < receivers.size(); ++i) SetLine(*lines[i], receivers[i]->StateLine());
     SetLine(SignalLabel, LastSignalText(engine_.Lirc().LastSignal(), setup_.Bindings()));

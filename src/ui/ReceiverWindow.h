@@ -48,6 +48,7 @@ public:
     widgets::Edit ServerEdit;
     widgets::Label CardLabel;
     widgets::Label ServerLabel;
+    widgets::Label KeysLabel;
     widgets::Label SignalLabel;
     widgets::StringGrid keylist;  // the button names, and what drives each
     widgets::CheckBox AnyRemote;  // the selected button's binding, from any remote
