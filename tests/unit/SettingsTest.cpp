@@ -767,3 +767,65 @@ TEST(Settings, TheLircSectionRoundTripsAndIsWrittenOnlyWhenItHoldsSomething) {
 }
 
 }  // namespace
+
+namespace {
+
+// Section Keys: after Lirc, only when a button has a key, a line per bound
+// button in button order; a value that names no key is left out, and such a
+// file, not the program's own text, is kept as a backup at the next save.
+TEST(Settings, TheKeysSectionRoundTripsAfterLircAndOnlyWhenItHoldsAKey) {
+    const std::string common = "[Common]\r\nPrograms=0\r\nDisableRepeat=0\r\nRepeatCount=5\r\n\r\n[Applications]\r\nEPAR=0\r\n";
+    std::string paths;
+    for (int b = 0; b < ButtonCount; ++b) paths += std::to_string(b) + "=\r\n";
+    const std::string plain = common + paths + "\r\n";
+    const std::string lirc = "[Lirc]\r\nServer=localhost\r\n\r\n";
+    const struct {
+        std::string file;  // after the plain sections
+        std::vector<std::pair<int, const char*>> keys;
+        std::string written;
+    } cases[] = {
+        {"", {}, ""},
+        {"[Keys]\r\n3=_F13_\r\n15=f\r\n21=_PLAY_\r\n\r\n", {{3, "_F13_"}, {15, "f"}, {21, "_PLAY_"}},
+         "[Keys]\r\n3=_F13_\r\n15=f\r\n21=_PLAY_\r\n\r\n"},
+        {lirc + "[Keys]\r\n27=_VOLUP_\r\n\r\n", {{27, "_VOLUP_"}}, lirc + "[Keys]\r\n27=_VOLUP_\r\n\r\n"},
+        // Written after Lirc and in button order whatever the file's order;
+        // a blank is quoted, as the reader needs.
+        {"[keys]\r\n21=_PLAY_\r\n2=\" \"\r\n\r\n" + lirc, {{2, " "}, {21, "_PLAY_"}},
+         lirc + "[Keys]\r\n2=\" \"\r\n21=_PLAY_\r\n\r\n"},
+        // Values that name no key are left out.
+        {"[Keys]\r\n1=_SHDN_\r\n2=_WAIT_\r\n3=ab\r\n4=_play_\r\n5=_MUTE_\r\n", {{5, "_MUTE_"}},
+         "[Keys]\r\n5=_MUTE_\r\n\r\n"},
+        {"[Keys]\r\n1=_CTRLDN_\r\n", {}, ""},
+    };
+    for (const auto& c : cases) {
+        FakeSettingsFile files;
+        files.Files[Path] = plain + c.file;
+        ProgramRun run(files);
+        for (int b = 0; b < ButtonCount; ++b) {
+            const auto& key = run.store.Keys().Bindings[static_cast<ButtonIndex>(b)];
+            std::string expected;
+            for (const auto& [button, value] : c.keys)
+                if (button == b) expected = value;
+            EXPECT_EQ(key ? FormatKeyName(*key) : "", expected) << c.file << " button " << b;
+        }
+        run.Save();
+        EXPECT_EQ(files.Files[Path], plain + c.written) << c.file;
+        const bool own = c.file == c.written;
+        EXPECT_EQ(files.Files.count(Folder + SettingsBackupFileName), own ? 0u : 1u) << c.file;
+        if (!own) EXPECT_EQ(files.Files[Folder + SettingsBackupFileName], plain + c.file);
+    }
+
+    // The program's own bindings are saved and read back.
+    FakeSettingsFile files;
+    ProgramRun run(files);
+    KeySettings keys;
+    keys.Bindings.Set(0, ParseKeyName("_HOME_"));
+    keys.Bindings.Set(34, ParseKeyName("z"));
+    run.store.SaveSettings(run.profiles, run.table, run.repeat, LircSettings{}, keys);
+    const std::string saved = files.Files[Path];
+    const std::string section = "\r\n\r\n[Keys]\r\n0=_HOME_\r\n34=z\r\n\r\n";
+    EXPECT_EQ(saved.substr(saved.size() - section.size()), section);
+    EXPECT_EQ(ProgramRun(files).store.Keys(), keys);
+}
+
+}  // namespace
