@@ -49,10 +49,20 @@ private:
     KeyboardReceiver& keys_;
 };
 
+// Counts what the layout is asked.
+class CountingKeyboard : public FakeKeyboard {
+public:
+    int LayoutAsks = 0;
+    std::uint16_t KeyForCharacter(std::uint8_t character) override {
+        ++LayoutAsks;
+        return FakeKeyboard::KeyForCharacter(character);
+    }
+};
+
 class KeyboardReceiverTest : public ::testing::Test {
 protected:
     FakeReceiverLibrary receiver;
-    FakeKeyboard keyboard;
+    CountingKeyboard keyboard;
     FakeDesktop desktop;
     FakeSettingsFile files;
     FakeLircConnection lirc;
@@ -111,8 +121,8 @@ TEST_F(KeyboardReceiverTest, BoundAtStartTakenInTheProgramInFrontAndSaved) {
 
 TEST_F(KeyboardReceiverTest, WithoutKeysNoHookIsNeededAndTheLayoutIsNotAsked) {
     files.Files[Path] = "[Common]\r\nPrograms=0\r\n";
-    keyboard.Layout.fill(0x5A);  // every character on Z: a table asked would bind it
     engine.Start();
+    EXPECT_EQ(keyboard.LayoutAsks, 0);
     EXPECT_FALSE(engine.Keys().NeedsHook());
     EXPECT_EQ(hookNeedChanges, 0);
     EXPECT_EQ(engine.Keys().StateLine(), "Keyboard keys: none bound");
