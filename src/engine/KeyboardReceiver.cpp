@@ -75,6 +75,8 @@ void KeyboardReceiver::CancelLearning() {
     const bool before = NeedsHook();
     decision_.SetLearning(false);
     learned_ = nullptr;
+    // The edit that learned a key is over: the hook stays only for bound keys.
+    learnedKeyHeld_ = false;
     HookNeedMayHaveChanged(before);
 }
 

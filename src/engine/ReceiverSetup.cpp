@@ -6,7 +6,10 @@ namespace telvo::engine {
 
 void ReceiverSetup::Begin() {
     CancelLearning();
+    // Also ends the hold of a key learned in the edit before.
+    keys_.CancelLearning();
     bindings_ = server_.Bindings();
+    keyCopy_ = keys_.Bindings();
     namedRemotes_ = {};
 }
 
@@ -23,6 +26,7 @@ std::vector<std::string_view> ReceiverSetup::StandardNamesDriving(remote::Button
 void ReceiverSetup::Forget(remote::ButtonIndex button) {
     if (button >= remote::ButtonCount) return;
     bindings_.Set(button, std::nullopt);
+    keyCopy_.Set(button, std::nullopt);
     namedRemotes_[button].clear();
 }
 
@@ -48,35 +52,55 @@ bool ReceiverSetup::ServerChanged(std::string_view typed) const {
 
 bool ReceiverSetup::StartLearning(remote::ButtonIndex button) {
     if (button >= remote::ButtonCount) return false;
-    const bool started = server_.StartLearning({[this](const remote::LearnedKey& key) { Learned(key); },
-                                                [this] {
-                                                    learningButton_ = remote::NoButton;
-                                                    if (OnLearningLost) OnLearningLost();
-                                                }});
-    if (started) learningButton_ = button;
-    return started;
+    CancelLearning();
+    serverLearning_ = server_.CanLearn() &&
+                      server_.StartLearning({[this](const remote::LearnedKey& key) { Learned(key); }, [this] { LostServer(); }});
+    keysLearning_ = keys_.CanLearn() && keys_.StartLearning([this](const remote::KeyName& key) { LearnedKey(key); });
+    if (serverLearning_ || keysLearning_) learningButton_ = button;
+    return learningButton_ == button;
 }
 
 void ReceiverSetup::CancelLearning() {
-    if (learningButton_ >= remote::ButtonCount) return;
     learningButton_ = remote::NoButton;
-    server_.CancelLearning();
+    if (std::exchange(serverLearning_, false)) server_.CancelLearning();
+    if (std::exchange(keysLearning_, false)) keys_.CancelLearning();
+}
+
+void ReceiverSetup::LostServer() {
+    serverLearning_ = false;
+    // A key of the keyboard can still come.
+    if (keysLearning_) return;
+    learningButton_ = remote::NoButton;
+    if (OnLearningLost) OnLearningLost();
+}
+
+void ReceiverSetup::LearnedKey(const remote::KeyName& key) {
+    keysLearning_ = false;
+    const remote::ButtonIndex button = learningButton_;
+    // The first key counts: the server waits no more.
+    CancelLearning();
+    if (button >= remote::ButtonCount) return;
+    keyCopy_.Learn(button, key);
+    if (OnLearned) OnLearned(button, true);
 }
 
 void ReceiverSetup::Learned(const remote::LearnedKey& key) {
-    const remote::ButtonIndex button = std::exchange(learningButton_, remote::NoButton);
+    serverLearning_ = false;
+    const remote::ButtonIndex button = learningButton_;
+    CancelLearning();
     if (button >= remote::ButtonCount) return;
     // Learned again, a button bound to any remote stays so.
     const bool anyRemote = bindings_[button] && bindings_[button]->AnyRemote();
     bindings_.Learn(button, remote::LircBinding{key.Button, anyRemote ? std::string(remote::LircAnyRemote) : key.Remote});
     namedRemotes_[button] = key.Remote;
-    if (OnLearned) OnLearned(button);
+    if (OnLearned) OnLearned(button, false);
 }
 
 void ReceiverSetup::Apply(std::string_view server) {
     server_.SetServer(server);
     CancelLearning();
     server_.SetBindings(bindings_);
+    keys_.SetBindings(keyCopy_);
 }
 
 }  // namespace telvo::engine

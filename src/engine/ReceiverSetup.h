@@ -1,9 +1,10 @@
-// The Receiver window's edit of a receiver's settings: a copy of its
-// bindings that the window changes (forget, any remote, learn) and Apply
-// puts in force with the server's text (OK); Cancel drops it (Cancel, Close,
-// Escape), so nothing the user did in the window counts before OK. It also
-// answers what drives a button by the copy, so the window decides nothing of
-// it. The window owns it and drives it; the receiver outlives it.
+// The Receiver window's edit of the receivers' settings: a copy of the LIRC
+// server's bindings and of the keyboard keys' bindings that the window
+// changes (forget, any remote, learn) and Apply puts in force with the
+// server's text (OK); Cancel drops it (Cancel, Close, Escape), so nothing
+// the user did in the window counts before OK. It also answers what drives a
+// button by the copy, so the window decides nothing of it. The window owns
+// it and drives it; the receivers outlive it.
 #pragma once
 
 #include <array>
@@ -12,13 +13,15 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/KeyboardReceiver.h"
+#include "remote/KeyBindings.h"
 #include "remote/LircServer.h"
 
 namespace telvo::engine {
 
 class ReceiverSetup {
 public:
-    explicit ReceiverSetup(remote::LircServer& server) : server_(server) {}
+    ReceiverSetup(remote::LircServer& server, KeyboardReceiver& keys) : server_(server), keys_(keys) {}
     ReceiverSetup(const ReceiverSetup&) = delete;
     ReceiverSetup& operator=(const ReceiverSetup&) = delete;
     ~ReceiverSetup() { CancelLearning(); }
@@ -26,10 +29,11 @@ public:
     // Starts an edit: the copy is the bindings in force, nothing is learned.
     void Begin();
     const remote::LircBindings& Bindings() const { return bindings_; }
+    const remote::KeyBindings& Keys() const { return keyCopy_; }
     // The standard names that drive a button by the copy (a binding to any
     // remote can take one from it), as LircBindings::Resolve decides.
     std::vector<std::string_view> StandardNamesDriving(remote::ButtonIndex button) const;
-    // Removes a button's binding from the copy.
+    // Removes a button's bindings from the copy, the server's and the key.
     void Forget(remote::ButtonIndex button);
     // Binds a button of the copy by its binding's button name alone, from
     // any remote (for a remote whose name changes), or again to the remote
@@ -41,23 +45,30 @@ public:
     // Whether the text typed for the server differs from the server in use
     // (blanks around it do not count): keys are learned from the one in use.
     bool ServerChanged(std::string_view typed) const;
-    // Whether a key can be learned now: the receiver can hear one.
-    bool CanLearn() const { return server_.CanLearn(); }
-    // Why not, for the line under Learn.
-    std::string WhyNotLearn() const { return server_.WhyNotLearn(); }
-    // Learning: the next key heard is bound to button in the copy, and moved
-    // there from every other button (LircBindings::Learn); a button bound to
-    // any remote stays so. Until then nothing is pressed, and the learned
-    // key's whole hold presses nothing either. OnLearned tells when it came.
+    // Whether a key can be learned now: a receiver can hear one.
+    bool CanLearn() const { return server_.CanLearn() || keys_.CanLearn(); }
+    // Why not, for the line under Learn: the server's reason while an
+    // address is set, else the keyboard's.
+    std::string WhyNotLearn() const {
+        return server_.Server().empty() ? keys_.WhyNotLearn() : server_.WhyNotLearn();
+    }
+    // Learning: the next key heard, from the server or the keyboard, whichever
+    // comes first, is bound to button in the copy, and moved there from every
+    // other button of its kind (LircBindings::Learn, KeyBindings::Learn); a
+    // button bound to any remote stays so, and a button keeps its binding of
+    // the other kind. Until then nothing is pressed, and the learned key's
+    // whole hold presses nothing either. OnLearned tells when it came.
     // Refused (false, nothing changes) while CanLearn is false.
     bool StartLearning(remote::ButtonIndex button);
     // Stops waiting for a key (Escape, "Cancel learning", the window hidden).
     void CancelLearning();
     // The button waiting for its key, NoButton when none is.
     remote::ButtonIndex LearningButton() const { return learningButton_; }
-    std::function<void(remote::ButtonIndex)> OnLearned;
+    // The button, and whether its key came from the keyboard.
+    std::function<void(remote::ButtonIndex, bool fromKeyboard)> OnLearned;
     // Learning ended without a key because no key can come any more: the
-    // connection was lost or closed, or the program ends.
+    // connection was lost or closed (and no keyboard key is awaited), or the
+    // program ends.
     std::function<void()> OnLearningLost;
 
     // OK: the server's text and the copy in force at once, learning
@@ -69,13 +80,20 @@ public:
 
 private:
     void Learned(const remote::LearnedKey& key);
+    void LearnedKey(const remote::KeyName& key);
+    void LostServer();
 
     remote::LircServer& server_;
+    KeyboardReceiver& keys_;
     remote::LircBindings bindings_;
+    remote::KeyBindings keyCopy_;
     // The remote each binding of the copy had before it was bound to any
     // remote (empty: none known).
     std::array<std::string, remote::ButtonCount> namedRemotes_;
     remote::ButtonIndex learningButton_ = remote::NoButton;
+    // Which receivers wait for the learning's key.
+    bool serverLearning_ = false;
+    bool keysLearning_ = false;
 };
 
 }  // namespace telvo::engine

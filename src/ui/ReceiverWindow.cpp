@@ -19,6 +19,8 @@ std::string KeyText(const remote::LircBinding& binding) {
     return binding.AnyRemote() ? binding.Button + ", any remote" : binding.Button + " of " + binding.Remote;
 }
 
+std::string KeyText(const remote::KeyName& key) { return remote::FormatKeyName(key) + " (key)"; }
+
 }  // namespace
 
 std::string LastSignalText(const std::optional<remote::LircLastSignal>& signal, const remote::LircBindings& bindings) {
@@ -31,17 +33,23 @@ std::string LastSignalText(const std::optional<remote::LircLastSignal>& signal, 
 
 std::string DrivenByText(const engine::ReceiverSetup& setup, remote::ButtonIndex button) {
     if (button >= remote::ButtonCount) return {};
-    if (const std::optional<remote::LircBinding>& binding = setup.Bindings()[button]) return KeyText(*binding);
-    std::string names;
-    for (const std::string_view name : setup.StandardNamesDriving(button)) {
-        if (!names.empty()) names += " or ";
-        names += name;
+    std::string text;
+    if (const std::optional<remote::LircBinding>& binding = setup.Bindings()[button]) {
+        text = KeyText(*binding);
+    } else {
+        for (const std::string_view name : setup.StandardNamesDriving(button)) {
+            if (!text.empty()) text += " or ";
+            text += name;
+        }
+        if (!text.empty()) text += " (standard)";
     }
-    return names.empty() ? names : names + " (standard)";
+    if (const std::optional<remote::KeyName>& key = setup.Keys()[button])
+        text += (text.empty() ? "" : "; ") + KeyText(*key);
+    return text;
 }
 
 TReceiverForm::TReceiverForm(engine::RemoteEngine& engine, const widgets::Form* owner)
-    : widgets::Form(widgets::FormFrame::Dialog, "Receiver", 330, 407, owner), engine_(engine), setup_(engine.Lirc()) {
+    : widgets::Form(widgets::FormFrame::Dialog, "Receiver", 330, 407, owner), engine_(engine), setup_(engine.Lirc(), engine.Keys()) {
     Label1.Create(*this, 8, 8, "LIRC server (as Server= in remote.ini; empty for none):");
     ServerEdit.Create(*this, 8, 24, 314, 21);
     CardLabel.Create(*this, 8, 52, "");
@@ -88,7 +96,7 @@ TReceiverForm::TReceiverForm(engine::RemoteEngine& engine, const widgets::Form* 
     Timer1.SetInterval(1000);
     Timer1.OnTimer = [this] { ShowState(); };
     engine_.Lirc().OnHeard = [this] { LircSignal(); };
-    setup_.OnLearned = [this](remote::ButtonIndex button) { Learned(button); };
+    setup_.OnLearned = [this](remote::ButtonIndex button, bool fromKeyboard) { Learned(button, fromKeyboard); };
     setup_.OnLearningLost = [this] { LearningLost(); };
     ShowState();
 }
@@ -123,8 +131,8 @@ remote::ButtonIndex TReceiverForm::SelectedButton() const {
 }
 
 void TReceiverForm::ShowState() {
-    // A line per receiver (the card's, the server's, the keyboard's), as
-    // each says it.
+    // A line per receiver (the card's, the server's, the keyboard's), as each
+    // says it.
     const auto receivers = engine_.Receivers();
     widgets::Label* const lines[] = {&CardLabel, &ServerLabel, &KeysLabel};
     static_assert(std::size(lines) == std::tuple_size_v<decltype(receivers)>, "a line for every receiver");
@@ -159,7 +167,7 @@ void TReceiverForm::ShowSelection(remote::ButtonIndex button) {
     const std::optional<remote::LircBinding>& binding = setup_.Bindings()[button];
     AnyRemote.SetEnabled(binding.has_value());
     AnyRemote.SetChecked(binding && binding->AnyRemote());
-    ForgetButton.SetEnabled(binding.has_value());
+    ForgetButton.SetEnabled(binding.has_value() || setup_.Keys()[button].has_value());
 }
 
 void TReceiverForm::SetLine(widgets::Label& label, const std::string& text) {
@@ -231,9 +239,13 @@ void TReceiverForm::ForgetButtonClick() {
     ShowState();
 }
 
-void TReceiverForm::Learned(remote::ButtonIndex button) {
-    if (const std::optional<remote::LircBinding>& binding = setup_.Bindings()[button])
+void TReceiverForm::Learned(remote::ButtonIndex button, bool fromKeyboard) {
+    if (fromKeyboard) {
+        if (const std::optional<remote::KeyName>& key = setup_.Keys()[button])
+            SetNote("Learned " + KeyText(*key) + " for " + Quoted(button) + ". OK keeps it.");
+    } else if (const std::optional<remote::LircBinding>& binding = setup_.Bindings()[button]) {
         SetNote("Learned " + KeyText(*binding) + " for " + Quoted(button) + ". OK keeps it.");
+    }
     LearningEnded();
 }
 

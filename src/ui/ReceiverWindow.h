@@ -1,6 +1,6 @@
-// The Receiver window: the LIRC server's address, the state of both
-// receivers and the last signal, and the 35 buttons with the remote keys that
-// drive them, where a key is learned, forgotten or bound to any remote. It
+// The Receiver window: the LIRC server's address, the state of the
+// receivers and the last signal, and the 35 buttons with the remote keys and
+// keyboard keys that drive them, where a key is learned, forgotten or bound to any remote. It
 // is modeless, one at a time, opened from the tray icon's menu. The window
 // only shows and forwards: its edit (engine::ReceiverSetup) keeps the copy
 // of the bindings, the learning and what drives each button; OK puts the
@@ -84,7 +84,7 @@ protected:
 private:
     void ShowSelection(remote::ButtonIndex button);
     // The key came: it is bound to the button in the copy.
-    void Learned(remote::ButtonIndex button);
+    void Learned(remote::ButtonIndex button, bool fromKeyboard);
     // Learning ended (the key came, or it was cancelled): the focus that
     // was on "Cancel learning" goes to "Learn".
     void LearningEnded();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/ReceiverSetup.h"
+#include "support/FakeKeyboard.h"
 #include "support/FakeLircConnection.h"
 
 using namespace telvo::engine;
@@ -19,6 +20,9 @@ class ReceiverSetupTest : public ::testing::Test {
 protected:
     FakeLircConnection connection;
     LircServer server{connection};
+    FakeKeyboard layout;
+    PressSnapshotSlot snapshots;
+    KeyboardReceiver keys{layout, snapshots};
 
     void Connect(std::string_view text) {
         server.SetServer(text);
@@ -44,7 +48,7 @@ TEST_F(ReceiverSetupTest, TheStandardNamesShownAreThoseThatResolveToTheButton) {
         LircBindings bindings;
         for (const auto& [button, binding] : c.bindings) bindings.Set(button, binding);
         server.SetBindings(bindings);
-        ReceiverSetup setup{server};
+        ReceiverSetup setup{server, keys};
         setup.Begin();
         EXPECT_EQ(setup.StandardNamesDriving(c.button), c.driving) << c.name;
         // Whatever is shown drives the button from a remote no binding names.
@@ -56,7 +60,7 @@ TEST_F(ReceiverSetupTest, TheStandardNamesShownAreThoseThatResolveToTheButton) {
 TEST_F(ReceiverSetupTest, BlanksAroundTheServersTextDoNotMakeItAnother) {
     Connect(" localhost\t");
     EXPECT_EQ(server.Server(), "localhost");
-    ReceiverSetup setup{server};
+    ReceiverSetup setup{server, keys};
     EXPECT_FALSE(setup.ServerChanged("localhost"));
     EXPECT_FALSE(setup.ServerChanged("\tlocalhost  "));
     EXPECT_TRUE(setup.ServerChanged("[::1]"));
@@ -66,11 +70,10 @@ TEST_F(ReceiverSetupTest, BlanksAroundTheServersTextDoNotMakeItAnother) {
 TEST_F(ReceiverSetupTest, ALearnedKeyIsToldOnceAndALearningEndsWithTheEdit) {
     std::vector<ButtonIndex> pressed;
     server.OnPresses = [&](std::span<const ButtonIndex> presses) { pressed.insert(pressed.end(), presses.begin(), presses.end()); };
-    std::optional<ReceiverSetup> setup(std::in_place, server);
+    std::optional<ReceiverSetup> setup(std::in_place, server, keys);
     std::vector<ButtonIndex> learned;
-    setup->OnLearned = [&](ButtonIndex button) { learned.push_back(button); };
+    setup->OnLearned = [&](ButtonIndex button, bool) { learned.push_back(button); };
     setup->Begin();
-    EXPECT_FALSE(setup->StartLearning(5));  // no server
     Connect("localhost");
     ASSERT_TRUE(setup->StartLearning(5));
     connection.Events->LircReceived("0000000000000001 00 KEY_TV tv\n0000000000000002 00 KEY_MUTE tv\n");
@@ -87,6 +90,50 @@ TEST_F(ReceiverSetupTest, ALearnedKeyIsToldOnceAndALearningEndsWithTheEdit) {
     connection.Now += 1000;
     connection.Events->LircReceived("0000000000000001 00 KEY_TV tv\n");
     EXPECT_EQ(pressed, (std::vector<ButtonIndex>{23, 0}));
+}
+
+// Both receivers wait for the key: the first that brings one counts, a lost
+// server leaves the keyboard waiting, and a button keeps its key of the
+// other kind until Forget removes both.
+TEST_F(ReceiverSetupTest, TheFirstKeyOfEitherReceiverCountsAndForgetRemovesBoth) {
+    Connect("localhost");
+    ReceiverSetup setup{server, keys};
+    std::vector<std::pair<ButtonIndex, bool>> learned;
+    bool lost = false;
+    setup.OnLearned = [&](ButtonIndex button, bool fromKeyboard) { learned.emplace_back(button, fromKeyboard); };
+    setup.OnLearningLost = [&] { lost = true; };
+    setup.Begin();
+
+    ASSERT_TRUE(setup.StartLearning(5));
+    EXPECT_TRUE(server.Learning());
+    EXPECT_TRUE(keys.Learning());
+    keys.Learned(PhysicalKey{0x7C, false});  // F13
+    EXPECT_EQ(learned, (std::vector<std::pair<ButtonIndex, bool>>{{5, true}}));
+    EXPECT_FALSE(server.Learning());
+    EXPECT_EQ(setup.Keys()[5], ParseKeyName("_F13_"));
+    EXPECT_FALSE(keys.Bindings()[5]);  // nothing in force before OK
+
+    // The server's key for the same button: it keeps its keyboard key.
+    ASSERT_TRUE(setup.StartLearning(5));
+    connection.Events->LircReceived("0000000000000001 00 KEY_TV tv\n");
+    EXPECT_FALSE(keys.Learning());
+    EXPECT_EQ(setup.Bindings()[5], (LircBinding{"KEY_TV", "tv"}));
+    EXPECT_EQ(setup.Keys()[5], ParseKeyName("_F13_"));
+
+    // The connection goes while both wait: the keyboard still can bring it.
+    ASSERT_TRUE(setup.StartLearning(6));
+    connection.Events->LircFailed();
+    EXPECT_FALSE(lost);
+    EXPECT_EQ(setup.LearningButton(), 6);
+    keys.Learned(PhysicalKey{0x7C, false});
+    EXPECT_EQ(learned.back(), (std::pair<ButtonIndex, bool>{6, true}));
+    EXPECT_FALSE(setup.Keys()[5]);  // the key moved
+
+    setup.Forget(5);
+    EXPECT_FALSE(setup.Bindings()[5]);
+    setup.Apply("localhost");
+    EXPECT_EQ(keys.Bindings()[6], ParseKeyName("_F13_"));
+    EXPECT_FALSE(server.Bindings()[5]);
 }
 
 }  // namespace

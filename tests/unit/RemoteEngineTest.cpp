@@ -62,7 +62,7 @@ protected:
     FakeProfileView view;
     RemoteEngine engine{EnginePorts{receiver, keyboard, desktop, files, lirc, Folder}};
     // The Receiver window's edit.
-    ReceiverSetup setup{engine.Lirc()};
+    ReceiverSetup setup{engine.Lirc(), engine.Keys()};
 
     // The main window shown from the start.
     EngineTest() { engine.Profiles().AttachView(view); }
@@ -519,11 +519,13 @@ TEST_F(EngineTest, LearningPressesNothingAndCancelledLeavesKeysAsTheyWere) {
     EXPECT_FALSE(setup.Bindings()[6]);
 }
 
-// A key is learned only while the LIRC server is connected: otherwise the
-// start is refused, and a learning ends, told once, whenever the connection
-// goes (lost, tried anew after sleep, another server or none, the end); the
-// key that comes afterwards is a press, not learned.
+// A server's key is learned only while the LIRC server is connected: with
+// no keyboard key to learn either (the keyboard hook failed), the start is
+// refused, and a learning ends, told once, whenever the connection goes
+// (lost, tried anew after sleep, another server or none, the end); the key
+// that comes afterwards is a press, not learned.
 TEST_F(EngineTest, AKeyIsLearnedOnlyWhileTheServerIsConnected) {
+    engine.Keys().SetHookFailed(true);
     struct Refused {
         const char* server;  // Server= of remote.ini
         bool connected;      // the first try succeeded
@@ -543,8 +545,9 @@ TEST_F(EngineTest, AKeyIsLearnedOnlyWhileTheServerIsConnected) {
         FakeLircConnection connection;
         if (refused.server) settings.Files[Path] = std::string(TwoProfiles) + "[Lirc]\r\nServer=" + refused.server + "\r\n";
         RemoteEngine other{EnginePorts{library, keyboard, desktop, settings, connection, Folder}};
-        ReceiverSetup otherSetup{other.Lirc()};
+        ReceiverSetup otherSetup{other.Lirc(), other.Keys()};
         other.Start();
+        other.Keys().SetHookFailed(true);
         if (refused.connected) connection.Events->LircConnected();
         if (refused.failed) connection.Events->LircFailed();
         ASSERT_EQ(other.Lirc().State(), refused.state) << refused.server;
