@@ -151,10 +151,10 @@ TEST_F(KeysEndToEnd, BoundKeysTypeTheirButtonsSequencesAndEveryOtherKeyPasses) {
     // F13.
     EXPECT_EQ(Bring(log, [] { Hold(VK_F13, {300, 300, 300, 100, 50, 350}); }, 6), Times(TypedX, 3))
         << "a hold presses as the card's does at RepeatCount 4";
-    // A hold of F12 on the X server's keyboard for 1.2 s: its autorepeat
+    // A hold of F12 on the X server's keyboard for 1.15 s: its autorepeat
     // (after 660 ms, 25 a second) repeats it; none of it arrives, and the
     // repeats press "Volume +" again (at 780 and 1060 ms by the card's rule).
-    ExpectBrings(log, "keydown F12 sleep 1.2 keyup F12", Times(TypedV, 3),
+    ExpectBrings(log, "keydown F12 sleep 1.15 keyup F12", Times(TypedV, 3),
                  "a hold of the X server's keyboard presses as the card's does");
 
     // After the hold an unbound key still arrives, and F13 is a press again.
