@@ -4,7 +4,8 @@
 // bound key whose button does nothing there, and a bound character with Ctrl
 // reach the window; a sequence that types its own bound key types it once; a
 // hold counts as the card's does. Without [Keys] every key reaches the window;
-// a key learned in the Receiver window is saved and in force after a restart.
+// a key learned in the Receiver window (never one typed into another window)
+// is in force at once, saved, and in force after a restart.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -82,6 +83,21 @@ protected:
         User::XServerKeys("key F16");
         ASSERT_TRUE(WaitFor([&] { return HasKey(log, "up 127"); }, 10000))
             << "the first key did not arrive";
+    }
+
+    // A click on a window's caption, where no other window covers it,
+    // brings it to the front. (Made the foreground window by
+    // SetForegroundWindow from this process, a window got no key of the X
+    // server's keyboard.)
+    static bool ClickCaption(const User& user, HWND window) {
+        RECT frame{};
+        GetWindowRect(window, &frame);
+        POINT client{0, 0};
+        ClientToScreen(window, &client);
+        POINT point{frame.right - 60, (frame.top + client.y) / 2};
+        while (point.x > frame.left + 20 && GetAncestor(WindowFromPoint(point), GA_ROOT) != window) point.x -= 10;
+        user.Click(point.x, point.y);
+        return WaitForForeground(window);
     }
 
     static bool HasKey(const KeyLogWindow& log, const std::string& kindAndKey) {
@@ -162,9 +178,9 @@ TEST_F(KeysEndToEnd, BoundKeysTypeTheirButtonsSequencesAndEveryOtherKeyPasses) {
     ExpectBrings(log, "key F13", TypedX, "after the hold, the bound key types again");
 }
 
-// Without [Keys] every key reaches the window. Then F14 learned for "1" in
-// the Receiver window: OK puts it in force, the end of the program saves it
-// in [Keys], and after a restart it types "1"'s sequence.
+// Without [Keys] every key reaches the window, a hold's repeats too. Then F14
+// learned for "1" in the Receiver window: OK puts it in force, the end of the
+// program saves it in [Keys], and after a restart it types "1"'s sequence.
 TEST_F(KeysEndToEnd, WithoutKeysEveryKeyPassesAndAKeyLearnedIsSavedAndInForceAfterARestart) {
     UiThread ui;
     User user(ui);
@@ -185,9 +201,10 @@ TEST_F(KeysEndToEnd, WithoutKeysEveryKeyPassesAndAKeyLearnedIsSavedAndInForceAft
                   (std::vector<std::string>{"down 124", "down 124", "down 124", "up 124"}))
             << "no key is bound: a hold's repeats arrive";
 
-        // Learn for "1" (row 3), F14 with the Receiver window in front.
+        // Learn for "1" (row 3). F14 typed into another window is not
+        // learned: it arrives there. Then F14 with the Receiver window in
+        // front.
         HWND window = OpenReceiverWindow(user, remote);
-        const size_t logged = log.Lines().size();
         user.ClickOn(FindWindowExA(window, nullptr, "TelvoStringGrid", nullptr));
         user.Press(VK_HOME, false, true);
         for (int step = 0; step < 3; ++step) user.Press(VK_DOWN);
@@ -198,7 +215,11 @@ TEST_F(KeysEndToEnd, WithoutKeysEveryKeyPassesAndAKeyLearnedIsSavedAndInForceAft
         user.ClickOn(learn);
         ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(cancelLearning) != FALSE; }, 5000))
             << "learning did not start";
-        ASSERT_TRUE(WaitForForeground(window)) << "the Receiver window is not in front";
+        ASSERT_TRUE(ClickCaption(user, log.Handle())) << "the key log window did not come to the front";
+        ExpectBrings(log, "key F14", {"down 125", "up 125"}, "learning takes no key typed into another window");
+        EXPECT_TRUE(IsWindowEnabled(cancelLearning)) << "learning ended with a key of another window";
+        ASSERT_TRUE(ClickCaption(user, window)) << "the Receiver window did not come to the front";
+        const size_t logged = log.Lines().size();
         User::XServerKeys("key F14");
         ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(cancelLearning) == FALSE; }, 5000))
             << "the key was not learned";
@@ -208,8 +229,7 @@ TEST_F(KeysEndToEnd, WithoutKeysEveryKeyPassesAndAKeyLearnedIsSavedAndInForceAft
         EXPECT_EQ(log.Lines().size(), logged) << "a key of the learning reached the key log window";
 
         // In force at once.
-        user.ClickOn(log.Handle());
-        ASSERT_TRUE(WaitForForeground(log.Handle()));
+        ASSERT_TRUE(ClickCaption(user, log.Handle())) << "the key log window did not come to the front";
         ExpectBrings(log, "key F14", TypedX, "the learned key, after OK");
 
         // The end of the program saves it in [Keys].
