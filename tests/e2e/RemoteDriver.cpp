@@ -2,6 +2,7 @@
 
 #include <psapi.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "../ui/UserDriver.h"
@@ -242,6 +243,40 @@ TargetWindow::~TargetWindow() {
 }
 
 std::string TargetWindow::Text() const { return EditTextOf(FindWindowExA(window_, nullptr, "EDIT", nullptr)); }
+
+KeyLogWindow::KeyLogWindow(const std::string& caption, const std::string& folder) : folder_(folder) {
+    DeleteFileA((folder_ + "keys.log").c_str());
+    process_ = StartDetached(TestFolder() + "key_log_app.exe", "key_log_app.exe " + caption, folder_);
+    WaitForInputIdle(process_.hProcess, 10000);
+    if (!WaitFor([&] { return (window_ = FindWindowA("TelvoKeyLogApp", caption.c_str())) != nullptr; }, 10000) ||
+        !WaitForForeground(window_, 10000)) {
+        throw std::runtime_error("the key log window did not come to the front");
+    }
+}
+
+KeyLogWindow::~KeyLogWindow() {
+    if (window_) PostMessageA(window_, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(process_.hProcess, 3000) != WAIT_OBJECT_0) TerminateProcess(process_.hProcess, 1);
+    CloseHandle(process_.hProcess);
+    CloseHandle(process_.hThread);
+}
+
+std::vector<std::string> KeyLogWindow::Lines() const { return CrLfLines(ReadWholeFile(folder_ + "keys.log")); }
+
+bool KeyLogWindow::Received(const std::string& line) const {
+    for (const std::string& logged : Lines())
+        if (Message(logged) == line) return true;
+    return false;
+}
+
+std::string KeyLogWindow::Message(const std::string& line) {
+    if (line.rfind("app ", 0) == 0) return line;
+    return line.substr(0, line.rfind(' '));
+}
+
+unsigned long KeyLogWindow::Time(const std::string& line) {
+    return std::strtoul(line.substr(line.rfind(' ') + 1).c_str(), nullptr, 10);
+}
 
 std::string EditTextOf(HWND edit) {
     char text[4096] = {};

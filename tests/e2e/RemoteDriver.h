@@ -85,6 +85,28 @@ private:
     HWND window_ = nullptr;
 };
 
+// key_log_app.exe, started in a folder whose keys.log it writes. It is the
+// foreground window once the constructor returns.
+class KeyLogWindow {
+public:
+    KeyLogWindow(const std::string& caption, const std::string& folder);
+    ~KeyLogWindow();
+    KeyLogWindow(const KeyLogWindow&) = delete;
+    KeyLogWindow& operator=(const KeyLogWindow&) = delete;
+
+    HWND Handle() const { return window_; }
+    std::vector<std::string> Lines() const;
+    bool Received(const std::string& line) const;
+    // A logged line without its time: "down 175 48 1".
+    static std::string Message(const std::string& line);
+    static unsigned long Time(const std::string& line);
+
+private:
+    std::string folder_;
+    PROCESS_INFORMATION process_{};
+    HWND window_ = nullptr;
+};
+
 // The main window (hidden or not) of a process of remote.exe, null for none.
 HWND MainWindowOf(DWORD processId);
 

@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,46 +24,6 @@ const char* const ButtonOne = "1 0x98\r\n";
 std::string OneProfile(const std::string& name, const std::string& keys) {
     return "[Common]\r\nPrograms=1\r\n[Prog0]\r\nProgname=" + name + "\r\n3=" + keys + "\r\n";
 }
-
-// key_log_app.exe, started in a folder whose keys.log it writes.
-class KeyLogWindow {
-public:
-    KeyLogWindow(const std::string& caption, const std::string& folder) : folder_(folder) {
-        DeleteFileA((folder_ + "keys.log").c_str());
-        process_ = StartDetached(TestFolder() + "key_log_app.exe", "key_log_app.exe " + caption, folder_);
-        WaitForInputIdle(process_.hProcess, 10000);
-        if (!WaitFor([&] { return (window_ = FindWindowA("TelvoKeyLogApp", caption.c_str())) != nullptr; }, 10000) ||
-            !WaitForForeground(window_, 10000)) {
-            throw std::runtime_error("the key log window did not come to the front");
-        }
-    }
-    ~KeyLogWindow() {
-        if (window_) PostMessageA(window_, WM_CLOSE, 0, 0);
-        if (WaitForSingleObject(process_.hProcess, 3000) != WAIT_OBJECT_0) TerminateProcess(process_.hProcess, 1);
-        CloseHandle(process_.hProcess);
-        CloseHandle(process_.hThread);
-    }
-    KeyLogWindow(const KeyLogWindow&) = delete;
-    KeyLogWindow& operator=(const KeyLogWindow&) = delete;
-
-    std::vector<std::string> Lines() const { return CrLfLines(ReadWholeFile(folder_ + "keys.log")); }
-    bool Received(const std::string& line) const {
-        for (const std::string& logged : Lines())
-            if (Message(logged) == line) return true;
-        return false;
-    }
-    // A logged line without its time: "down 175 48 1".
-    static std::string Message(const std::string& line) {
-        if (line.rfind("app ", 0) == 0) return line;
-        return line.substr(0, line.rfind(' '));
-    }
-    static unsigned long Time(const std::string& line) { return std::strtoul(line.substr(line.rfind(' ') + 1).c_str(), nullptr, 10); }
-
-private:
-    std::string folder_;
-    PROCESS_INFORMATION process_{};
-    HWND window_ = nullptr;
-};
 
 class TypingEndToEnd : public ::testing::Test {
 protected:
