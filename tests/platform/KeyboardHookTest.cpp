@@ -38,9 +38,10 @@ void XServerKeys(const std::string& arguments) {
 }
 
 // A window on a thread of its own, as another program's would be, that
-// counts the presses of each key it gets. One for all tests: under Wine, X key
-// events for a window that a process shows after its earlier windows were
-// gone can be lost (docs/PLATFORM-NOTES.md).
+// counts the presses of each key it gets. One for all tests, and the first
+// window of the process (tests/CMakeLists.txt runs these tests alone): under
+// Wine, the X keys of a window shown after the process's earlier windows were
+// gone were lost (docs/PLATFORM-NOTES.md).
 class KeyWindow {
 public:
     static KeyWindow& InFront() {
