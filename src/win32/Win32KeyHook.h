@@ -55,7 +55,8 @@ private:
 // Hands presses and learned keys from the hook thread to the thread that
 // made it, through a hidden message-only window there: posted, never
 // waiting; the functions run on that thread. onError runs inside the catch
-// block of an exception that one of them threw.
+// block of an exception that one of them threw. Stop the hook that posts to
+// it before it goes.
 class Win32KeyPressSink final : public remote::KeyPressSink {
 public:
     Win32KeyPressSink(std::function<void(remote::ButtonIndex)> pressed,
