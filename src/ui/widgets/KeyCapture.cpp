@@ -215,9 +215,10 @@ void KeyCapture::FindMissedReleases(std::uint8_t pressed) {
             bool down = false;
             if (attached_) {
                 // The system's state runs ahead of the field, as the hook
-                // does, whose list holds the releases still to come; it never
+                // does, whose list holds the events still to come (a release,
+                // or a new press the hook thread has just seen); it never
                 // learns of a key the hook kept from it.
-                down = GetAsyncKeyState(key) < 0 || keptDown_[key] || ReleasePending(key);
+                down = GetAsyncKeyState(key) < 0 || keptDown_[key] || Pending(key);
             } else {
                 // Without the hook, the state as of the key message being handled.
                 down = GetKeyState(key) < 0;
@@ -235,9 +236,9 @@ void KeyCapture::FindMissedReleases(std::uint8_t pressed) {
     }
 }
 
-bool KeyCapture::ReleasePending(std::uint8_t key) const {
+bool KeyCapture::Pending(std::uint8_t key) const {
     return std::any_of(events_.begin(), events_.end(),
-                       [key](const HookEvent& event) { return event.Up && GenericKey(event.Key) == key; });
+                       [key](const HookEvent& event) { return GenericKey(event.Key) == key; });
 }
 
 // The focus back: the hook set again, and the modifiers held now (pressed

@@ -89,7 +89,7 @@ private:
     void HandKeptEvents();
     void Deliver(std::uint8_t key, bool up, LPARAM info, bool queued);
     void FindMissedReleases(std::uint8_t pressed);
-    bool ReleasePending(std::uint8_t key) const;  // under lock_
+    bool Pending(std::uint8_t key) const;  // an event of the key still to come; under lock_
     void FocusGained();
     void FocusLost();
     void TakeCharacters();
