@@ -25,9 +25,35 @@ TelvoRemote::TelvoRemote(const engine::EnginePorts& ports)
       form2_([this] { return std::make_unique<ui::TForm2>(&Form1); }),
       progsform_([this] { return std::make_unique<ui::TProgsform>(Engine.Applications(), &Form1); }),
       aboutform_([this] { return std::make_unique<ui::TAboutform>(&Form1); }),
-      receiverform_([this] { return std::make_unique<ui::TReceiverForm>(Engine, &Form1); }) {}
+      receiverform_([this] {
+          auto form = std::make_unique<ui::TReceiverForm>(Engine, &Form1);
+          // A key is learned only while the Receiver window is in front.
+          keyHook_.Foreground().SetReceiverWindow(form->Handle());
+          return form;
+      }),
+      keySink_([this](remote::ButtonIndex button) { Engine.Keys().CarryOut(button); },
+               [this](remote::PhysicalKey key) { Engine.Keys().Learned(key); },
+               [] { widgets::Application::HandleException(); }),
+      keyDecider_(Engine.Keys().Decision()),
+      keyHook_(keyDecider_, keySink_) {
+    // The engine started with the main window: its [Keys] may want the hook.
+    Engine.Keys().OnHookNeededChanged = [this] { FollowHookNeed(); };
+    FollowHookNeed();
+}
 
-TelvoRemote::~TelvoRemote() = default;
+void TelvoRemote::FollowHookNeed() {
+    engine::KeyboardReceiver& keys = Engine.Keys();
+    if (keys.NeedsHook())
+        keys.SetHookFailed(!keyHook_.Start());
+    else
+        keyHook_.Stop();
+}
+
+TelvoRemote::~TelvoRemote() {
+    // Every key passes from here on, whatever ends the program.
+    Engine.Keys().OnHookNeededChanged = nullptr;
+    keyHook_.Stop();
+}
 
 ui::TForm2& TelvoRemote::Form2() { return form2_.Get(); }
 

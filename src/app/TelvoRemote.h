@@ -1,7 +1,8 @@
 // The program: the engine, the main window with its tray icon, and the
-// dialogs, each made when it is first shown (a start-up makes none). Runs
-// the message loop until the main window closes; then the windows go,
-// dialogs first, and the engine last.
+// dialogs, each made when it is first shown (a start-up makes none), and the
+// keyboard hook while the engine's keyboard receiver needs it. Runs the
+// message loop until the main window closes; then the hook goes, the windows
+// go, dialogs first, and the engine last.
 #pragma once
 
 #include "engine/RemoteEngine.h"
@@ -12,6 +13,7 @@
 #include "ui/prgname.h"
 #include "ui/widgets/MessageLoop.h"
 #include "ui/widgets/OnDemand.h"
+#include "win32/Win32KeyHook.h"
 
 namespace telvo::app {
 
@@ -50,6 +52,26 @@ private:
     widgets::OnDemand<ui::TProgsform> progsform_;
     widgets::OnDemand<ui::TAboutform> aboutform_;
     widgets::OnDemand<ui::TReceiverForm> receiverform_;
+
+    // The keyboard receiver's hook: its decision on the hook thread, and
+    // what it takes handed back to this thread. Declared last, so the hook
+    // is gone before anything it reaches.
+    class KeyDecider final : public win32::KeyHookDecider {
+    public:
+        explicit KeyDecider(engine::KeyDecision& decision) : decision_(decision) {}
+        bool OnKey(const remote::HookKeyEvent& event, remote::KeyForegroundPort& front,
+                   remote::KeyPressSink& sink) override {
+            return decision_.OnKey(event, front, sink);
+        }
+
+    private:
+        engine::KeyDecision& decision_;
+    };
+    // The hook is in while a key is bound or learned, and out otherwise.
+    void FollowHookNeed();
+    win32::Win32KeyPressSink keySink_;
+    KeyDecider keyDecider_;
+    win32::Win32KeyHook keyHook_;
 };
 
 }  // namespace telvo::app

@@ -2,6 +2,8 @@
 // user-interface thread. The Win32 adapter calls VkKeyScanA, MapVirtualKeyA,
 // ToUnicodeEx, GetKeyState, IsDBCSLeadByte, keybd_event, SendInput and
 // MsgWaitForMultipleObjectsEx; tests use a fake that records every event.
+// Every key and character event it sends carries OwnKeyMark as its extra
+// information, by which a keyboard hook tells the program's own keys.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,13 @@ namespace telvo::keys {
 // (KEYEVENTF_EXTENDEDKEY).
 inline constexpr std::uint32_t KeyEventExtended = 1;
 inline constexpr std::uint32_t KeyEventKeyUp = 2;
+
+// The extra information (dwExtraInfo) of every key and character event that
+// this program sends: a low-level keyboard hook gets it with the event, so the
+// program's own keys are never taken for a remote's. It fits the 32 bits of
+// the i686 build's ULONG_PTR; other programs' events carry their own value
+// (0 for a keyboard's).
+inline constexpr std::uint32_t OwnKeyMark = 0x546C7652;
 
 // What CharacterOfKey answers besides a character: the key is a dead key (it
 // types nothing itself and changes the next key's character), or it types no
@@ -49,11 +58,12 @@ public:
     virtual bool CapsLockOn() = 0;
     // Whether the byte starts a double-byte character in the ANSI code page.
     virtual bool IsLeadByte(std::uint8_t byte) = 0;
-    // keybd_event(virtualKey, scanCode, flags, 0): one press or release into the
-    // system's input stream.
+    // keybd_event(virtualKey, scanCode, flags, OwnKeyMark): one press or
+    // release into the system's input stream.
     virtual void SendKeyEvent(std::uint8_t virtualKey, std::uint8_t scanCode, std::uint32_t flags) = 0;
     // Press and release of the character itself, whatever the layout: the
-    // ANSI byte converted to its UTF-16 unit, sent with KEYEVENTF_UNICODE.
+    // ANSI byte converted to its UTF-16 unit, sent with KEYEVENTF_UNICODE
+    // (and OwnKeyMark).
     virtual void SendCharacterEvent(std::uint8_t character) = 0;
     // The same for a double-byte character. Sends nothing and returns false
     // when the two bytes form no character.

@@ -33,19 +33,17 @@ std::string LastSignalText(const std::optional<remote::LircLastSignal>& signal, 
 
 std::string DrivenByText(const engine::ReceiverSetup& setup, remote::ButtonIndex button) {
     if (button >= remote::ButtonCount) return {};
+    // The keyboard's key first: it is short, and the column may cut the end.
     std::string text;
-    if (const std::optional<remote::LircBinding>& binding = setup.Bindings()[button]) {
-        text = KeyText(*binding);
-    } else {
-        for (const std::string_view name : setup.StandardNamesDriving(button)) {
-            if (!text.empty()) text += " or ";
-            text += name;
-        }
-        if (!text.empty()) text += " (standard)";
+    if (const std::optional<remote::KeyName>& key = setup.Keys()[button]) text = KeyText(*key) + "; ";
+    if (const std::optional<remote::LircBinding>& binding = setup.Bindings()[button]) return text + KeyText(*binding);
+    std::string names;
+    for (const std::string_view name : setup.StandardNamesDriving(button)) {
+        if (!names.empty()) names += " or ";
+        names += name;
     }
-    if (const std::optional<remote::KeyName>& key = setup.Keys()[button])
-        text += (text.empty() ? "" : "; ") + KeyText(*key);
-    return text;
+    if (!names.empty()) return text + names + " (standard)";
+    return text.empty() ? text : text.substr(0, text.size() - 2);
 }
 
 TReceiverForm::TReceiverForm(engine::RemoteEngine& engine, const widgets::Form* owner)

@@ -30,8 +30,8 @@ namespace telvo::ui {
 
 // The last signal and the button it drives by bindings (the window's copy).
 std::string LastSignalText(const std::optional<remote::LircLastSignal>& signal, const remote::LircBindings& bindings);
-// What drives a button by the edit's copy: its binding, else its standard
-// names, else nothing.
+// What drives a button by the edit's copy: its keyboard key, if any, then its
+// server binding, else its standard names, else nothing.
 std::string DrivenByText(const engine::ReceiverSetup& setup, remote::ButtonIndex button);
 
 class TReceiverForm : public widgets::Form {

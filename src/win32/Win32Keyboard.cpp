@@ -41,6 +41,7 @@ void SendUnit(WCHAR unit) {
         input.type = INPUT_KEYBOARD;
         input.ki.wScan = unit;
         input.ki.dwFlags = KEYEVENTF_UNICODE;
+        input.ki.dwExtraInfo = keys::OwnKeyMark;
     }
     inputs[1].ki.dwFlags |= KEYEVENTF_KEYUP;
     SendInput(2, inputs, sizeof(INPUT));
@@ -81,7 +82,7 @@ bool Win32Keyboard::CapsLockOn() { return (GetKeyState(VK_CAPITAL) & 1) != 0; }
 bool Win32Keyboard::IsLeadByte(std::uint8_t byte) { return IsDBCSLeadByte(byte) != FALSE; }
 
 void Win32Keyboard::SendKeyEvent(std::uint8_t virtualKey, std::uint8_t scanCode, std::uint32_t flags) {
-    keybd_event(virtualKey, scanCode, flags, 0);
+    keybd_event(virtualKey, scanCode, flags, keys::OwnKeyMark);
 }
 
 void Win32Keyboard::SendCharacterEvent(std::uint8_t character) {

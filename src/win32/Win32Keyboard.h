@@ -1,7 +1,8 @@
 // The keyboard port over the Win32 keyboard services: VkKeyScanA,
 // MapVirtualKeyA (scan codes and plain characters), ToUnicodeEx, GetKeyState, IsDBCSLeadByte, keybd_event,
 // SendInput for character events, and the message pump of the calling
-// (user-interface) thread, MsgWaitForMultipleObjectsEx for its waits.
+// (user-interface) thread, MsgWaitForMultipleObjectsEx for its waits. Every
+// event it sends carries keys::OwnKeyMark as its extra information.
 #pragma once
 
 #include <array>

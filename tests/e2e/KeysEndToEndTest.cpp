@@ -100,6 +100,23 @@ protected:
         return WaitForForeground(window);
     }
 
+    // The key log window in front and getting the X server's keys: a click
+    // on its caption, then F16 (bound to nothing) until it arrives. Under
+    // Wine's virtual desktop a window clicked to the front right after a
+    // window of another process was shown or hidden sometimes got no key of
+    // the X keyboard until another window's caption was clicked in between.
+    static bool FrontForKeys(const User& user, const KeyLogWindow& log, HWND other) {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (!ClickCaption(user, log.Handle())) continue;
+            const size_t before = log.Lines().size();
+            User::XServerKeys("key F16");
+            if (WaitFor([&] { return log.Lines().size() >= before + 2; }, 2000)) return true;
+            if (other && IsWindowVisible(other)) ClickCaption(user, other);
+            else ClickCaption(user, FindWindowA("Shell_TrayWnd", nullptr));
+        }
+        return false;
+    }
+
     static bool HasKey(const KeyLogWindow& log, const std::string& kindAndKey) {
         for (const std::string& line : log.Lines())
             if (KindAndKey(line) == kindAndKey) return true;
@@ -215,7 +232,7 @@ TEST_F(KeysEndToEnd, WithoutKeysEveryKeyPassesAndAKeyLearnedIsSavedAndInForceAft
         user.ClickOn(learn);
         ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(cancelLearning) != FALSE; }, 5000))
             << "learning did not start";
-        ASSERT_TRUE(ClickCaption(user, log.Handle())) << "the key log window did not come to the front";
+        ASSERT_TRUE(FrontForKeys(user, log, window)) << "the key log window did not come to the front";
         ExpectBrings(log, "key F14", {"down 125", "up 125"}, "learning takes no key typed into another window");
         EXPECT_TRUE(IsWindowEnabled(cancelLearning)) << "learning ended with a key of another window";
         ASSERT_TRUE(ClickCaption(user, window)) << "the Receiver window did not come to the front";
@@ -229,7 +246,7 @@ TEST_F(KeysEndToEnd, WithoutKeysEveryKeyPassesAndAKeyLearnedIsSavedAndInForceAft
         EXPECT_EQ(log.Lines().size(), logged) << "a key of the learning reached the key log window";
 
         // In force at once.
-        ASSERT_TRUE(ClickCaption(user, log.Handle())) << "the key log window did not come to the front";
+        ASSERT_TRUE(FrontForKeys(user, log, nullptr)) << "the key log window did not come to the front";
         ExpectBrings(log, "key F14", TypedX, "the learned key, after OK");
 
         // The end of the program saves it in [Keys].

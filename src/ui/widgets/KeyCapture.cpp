@@ -1,6 +1,7 @@
 #include "ui/widgets/KeyCapture.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "ui/widgets/Application.h"
 #include "ui/widgets/Form.h"
@@ -15,10 +16,6 @@ constexpr UINT HandKeptEventsMessage = WM_APP + 1;
 // More events than a user types between two messages; beyond it the oldest go.
 constexpr std::size_t MostEvents = 256;
 constexpr int TextMargin = 3;
-
-// The field that holds the hook; one at a time, as there is one focus.
-HHOOK hook = nullptr;
-KeyCapture* hooked = nullptr;
 
 // The modifiers whose holds the field follows, as it hands them on.
 constexpr std::uint8_t Modifiers[] = {VK_SHIFT, VK_CONTROL, VK_MENU, VK_LWIN, VK_RWIN};
@@ -91,46 +88,46 @@ bool KeyCapture::SystemTakes(std::uint8_t key, bool altDown, bool ctrlDown, bool
 }
 
 void KeyCapture::StartHook() {
-    if (hooked == this) return;
-    StopHook();
-    // The modifiers already down when the field takes the focus.
-    for (const int key : {VK_SHIFT, VK_LSHIFT, VK_RSHIFT, VK_CONTROL, VK_LCONTROL, VK_RCONTROL, VK_MENU, VK_LMENU,
-                          VK_RMENU, VK_LWIN, VK_RWIN}) {
-        down_[key] = GetAsyncKeyState(key) < 0;
+    if (attached_) return;
+    {
+        const std::lock_guard<std::mutex> lock(lock_);
+        // The modifiers already down when the field takes the focus.
+        for (const int key : {VK_SHIFT, VK_LSHIFT, VK_RSHIFT, VK_CONTROL, VK_LCONTROL, VK_RCONTROL, VK_MENU, VK_LMENU,
+                              VK_RMENU, VK_LWIN, VK_RWIN}) {
+            down_[key] = GetAsyncKeyState(key) < 0;
+        }
+        // The releases of keys kept before went to the system meanwhile.
+        std::fill(std::begin(keptDown_), std::end(keptDown_), false);
+        events_.clear();
     }
-    // The releases of keys kept before went to the system meanwhile.
-    std::fill(std::begin(keptDown_), std::end(keptDown_), false);
+    field_ = Handle();
+    root_ = GetAncestor(Handle(), GA_ROOT);
+    thread_ = GetCurrentThreadId();
     // Without the hook (refused) the field still records every key that
     // reaches it; only the system keeps its own.
-    hook = SetWindowsHookExA(WH_KEYBOARD_LL, HookProcedure, Application::Instance(), 0);
-    if (hook) hooked = this;
+    attached_ = base::KeyboardHook::Attach(*this);
 }
 
 void KeyCapture::StopHook() {
-    if (hooked != this) return;
-    UnhookWindowsHookEx(hook);
-    hook = nullptr;
-    hooked = nullptr;
+    if (!attached_) return;
+    base::KeyboardHook::Detach(*this);
+    attached_ = false;
+    const std::lock_guard<std::mutex> lock(lock_);
     events_.clear();
 }
 
-// Called by Windows on this thread before a key event reaches any queue.
-LRESULT CALLBACK KeyCapture::HookProcedure(int code, WPARAM wParam, LPARAM lParam) {
-    const bool kept = ExceptionBarrier(
-        [&] { return code == HC_ACTION && hooked && hooked->Hooked(reinterpret_cast<const void*>(lParam)); },
-        false);
-    return kept ? 1 : CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
-// Notes the event in its place and decides whether the system may have it.
-bool KeyCapture::Hooked(const void* data) {
-    const auto& event = *static_cast<const KBDLLHOOKSTRUCT*>(data);
-    const auto key = static_cast<std::uint8_t>(event.vkCode);
-    const bool up = (event.flags & LLKHF_UP) != 0;
-    const bool altDown = (event.flags & LLKHF_ALTDOWN) != 0 || down_[VK_MENU] || down_[VK_LMENU] || down_[VK_RMENU];
+// Called on the hook thread before a key event reaches any queue.
+bool KeyCapture::OnKey(const base::HookedKey& event) {
+    const std::uint8_t key = event.VirtualKey;
+    const bool up = event.Up;
+    // The field in front with the focus, asked of its thread without a message.
+    GUITHREADINFO focus{};
+    focus.cbSize = sizeof focus;
+    const bool ours = GetForegroundWindow() == root_ && GetGUIThreadInfo(thread_, &focus) && focus.hwndFocus == field_;
+    const std::lock_guard<std::mutex> lock(lock_);
+    const bool altDown = event.AltDown || down_[VK_MENU] || down_[VK_LMENU] || down_[VK_RMENU];
     const bool ctrlDown = down_[VK_CONTROL] || down_[VK_LCONTROL] || down_[VK_RCONTROL];
     const bool windowsDown = down_[VK_LWIN] || down_[VK_RWIN];
-    const bool ours = GetForegroundWindow() == GetAncestor(Handle(), GA_ROOT) && GetFocus() == Handle();
     bool keep = false;
     if (up) {
         // The release of a key kept from the system is kept too.
@@ -142,12 +139,12 @@ bool KeyCapture::Hooked(const void* data) {
     }
     down_[key] = !up;
     if (!ours) return keep;
-    LPARAM info = 1 | static_cast<LPARAM>(event.scanCode & 0xFF) << 16;
-    if (event.flags & LLKHF_EXTENDED) info |= 1 << 24;
+    LPARAM info = 1 | static_cast<LPARAM>(event.ScanCode & 0xFF) << 16;
+    if (event.Extended) info |= 1 << 24;
     if (up) info |= static_cast<LPARAM>(0xC0000000u);
     events_.push_back({key, up, keep, info});
     if (events_.size() > MostEvents) events_.pop_front();
-    if (keep) PostMessageA(Handle(), HandKeptEventsMessage, 0, 0);
+    if (keep) PostMessageA(field_, HandKeptEventsMessage, 0, 0);
     return keep;
 }
 
@@ -156,29 +153,39 @@ bool KeyCapture::Hooked(const void* data) {
 // queue, so the kept events are handed on only here, or by a message
 // posted once the field has taken every key before them.
 void KeyCapture::KeyMessage(std::uint8_t key, bool up, LPARAM info) {
-    std::size_t match = 0;
-    while (match < events_.size() &&
-           (events_[match].Kept || GenericKey(events_[match].Key) != key || events_[match].Up != up)) {
-        ++match;
-    }
-    if (match < events_.size()) {
-        // Events before it that came as no message (the system took them
-        // after the hook) are gone.
-        for (std::size_t i = 0; i < match; ++i) {
-            const HookEvent event = events_.front();
-            events_.pop_front();
-            if (event.Kept) Deliver(GenericKey(event.Key), event.Up, event.Info, false);
+    std::vector<HookEvent> kept;
+    {
+        const std::lock_guard<std::mutex> lock(lock_);
+        std::size_t match = 0;
+        while (match < events_.size() &&
+               (events_[match].Kept || GenericKey(events_[match].Key) != key || events_[match].Up != up)) {
+            ++match;
         }
-        events_.pop_front();
+        if (match < events_.size()) {
+            // Events before it that came as no message (the system took them
+            // after the hook) are gone.
+            for (std::size_t i = 0; i < match; ++i) {
+                if (events_.front().Kept) kept.push_back(events_.front());
+                events_.pop_front();
+            }
+            events_.pop_front();
+        }
     }
+    for (const HookEvent& event : kept) Deliver(GenericKey(event.Key), event.Up, event.Info, false);
     Deliver(key, up, info, true);
+    const std::lock_guard<std::mutex> lock(lock_);
     if (!events_.empty() && events_.front().Kept) PostMessageA(Handle(), HandKeptEventsMessage, 0, 0);
 }
 
 void KeyCapture::HandKeptEvents() {
-    while (!events_.empty() && events_.front().Kept) {
-        const HookEvent event = events_.front();
-        events_.pop_front();
+    for (;;) {
+        HookEvent event{};
+        {
+            const std::lock_guard<std::mutex> lock(lock_);
+            if (events_.empty() || !events_.front().Kept) return;
+            event = events_.front();
+            events_.pop_front();
+        }
         Deliver(GenericKey(event.Key), event.Up, event.Info, false);
     }
 }
@@ -203,31 +210,35 @@ void KeyCapture::Deliver(std::uint8_t key, bool up, LPARAM info, bool queued) {
 void KeyCapture::FindMissedReleases(std::uint8_t pressed) {
     for (const std::uint8_t key : Modifiers) {
         if (!delivered_[key] || key == pressed) continue;
-        bool down = false;
-        if (hooked == this) {
-            // The system's state runs ahead of the field, as the hook does,
-            // whose list holds the releases still to come; it never learns
-            // of a key the hook kept from it.
-            down = GetAsyncKeyState(key) < 0 || keptDown_[key] || ReleasePending(key);
-        } else {
-            // Without the hook, the state as of the key message being handled.
-            down = GetKeyState(key) < 0;
+        {
+            const std::lock_guard<std::mutex> lock(lock_);
+            bool down = false;
+            if (attached_) {
+                // The system's state runs ahead of the field, as the hook
+                // does, whose list holds the events still to come (a release,
+                // or a new press the hook thread has just seen); it never
+                // learns of a key the hook kept from it.
+                down = GetAsyncKeyState(key) < 0 || keptDown_[key] || Pending(key);
+            } else {
+                // Without the hook, the state as of the key message being handled.
+                down = GetKeyState(key) < 0;
+            }
+            if (down) continue;
+            // The hook's view too, by which it chooses what the system may have.
+            down_[key] = false;
+            if (key <= VK_MENU) {
+                const int left = VK_LSHIFT + 2 * (key - VK_SHIFT);  // VK_LSHIFT, VK_LCONTROL, VK_LMENU
+                down_[left] = down_[left + 1] = false;
+            }
         }
-        if (down) continue;
         delivered_[key] = false;
-        // The hook's view too, by which it chooses what the system may have.
-        down_[key] = false;
-        if (key <= VK_MENU) {
-            const int left = VK_LSHIFT + 2 * (key - VK_SHIFT);  // VK_LSHIFT, VK_LCONTROL, VK_LMENU
-            down_[left] = down_[left + 1] = false;
-        }
         if (OnReleaseMissed) OnReleaseMissed(key);
     }
 }
 
-bool KeyCapture::ReleasePending(std::uint8_t key) const {
+bool KeyCapture::Pending(std::uint8_t key) const {
     return std::any_of(events_.begin(), events_.end(),
-                       [key](const HookEvent& event) { return event.Up && GenericKey(event.Key) == key; });
+                       [key](const HookEvent& event) { return GenericKey(event.Key) == key; });
 }
 
 // The focus back: the hook set again, and the modifiers held now (pressed

@@ -6,9 +6,12 @@
 // key to the default window procedure), and not by the system, which takes
 // Alt+Tab, Alt+Esc, Ctrl+Esc, the Windows key and every key pressed with it,
 // Print Screen, and the volume, media and browser keys (as WM_APPCOMMAND)
-// before any window sees them: a low-level keyboard hook, set while the field
-// has the focus, keeps those from the system and hands them to the field in
-// their place among the other keys. The field shows a text of its owner's
+// before any window sees them: the program's keyboard hook (on its own
+// thread, base::KeyboardHook), attached while the field has the focus, keeps
+// those from the system and hands them to the field in their place among the
+// other keys: the hook thread queues each event it sees while the field is in
+// front with the focus, and the field takes them from the queue with its key
+// messages (a posted message wakes it for those that come as no message). The field shows a text of its owner's
 // (the recording) and a hint while that is empty.
 //
 // A release that the field never gets (the key let go while another window
@@ -21,13 +24,15 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
 
+#include "base/KeyboardHook.h"
 #include "ui/widgets/Control.h"
 
 namespace telvo::widgets {
 
-class KeyCapture : public Control {
+class KeyCapture : public Control, private base::KeyHookClient {
 public:
     KeyCapture() = default;
     ~KeyCapture() override;
@@ -75,15 +80,16 @@ private:
     // Whether the system takes a key press before any window sees it, or
     // acts on it (WM_APPCOMMAND), with these modifiers down.
     static bool SystemTakes(std::uint8_t key, bool altDown, bool ctrlDown, bool windowsDown);
-    static LRESULT CALLBACK HookProcedure(int code, WPARAM wParam, LPARAM lParam);
-    bool Hooked(const void* event);
+    // On the hook thread: notes the event in its place and decides whether
+    // the system may have it.
+    bool OnKey(const base::HookedKey& event) override;
     void StartHook();
     void StopHook();
     void KeyMessage(std::uint8_t key, bool up, LPARAM info);
     void HandKeptEvents();
     void Deliver(std::uint8_t key, bool up, LPARAM info, bool queued);
     void FindMissedReleases(std::uint8_t pressed);
-    bool ReleasePending(std::uint8_t key) const;
+    bool Pending(std::uint8_t key) const;  // an event of the key still to come; under lock_
     void FocusGained();
     void FocusLost();
     void TakeCharacters();
@@ -92,9 +98,17 @@ private:
 
     std::string shown_;
     std::string hint_;
+    // What the hook thread and the field share, under lock_ (held for a
+    // moment only, never while the field's callbacks run).
+    mutable std::mutex lock_;
     std::deque<HookEvent> events_;
     bool keptDown_[256] = {};  // keys whose press the hook kept from the system
     bool down_[256] = {};      // keys down as the hook saw them
+    // Set before the field is attached to the hook, read by the hook thread.
+    HWND field_ = nullptr;
+    HWND root_ = nullptr;
+    DWORD thread_ = 0;
+    bool attached_ = false;    // the hook's client now
     bool delivered_[256] = {}; // modifiers whose press was handed on, not yet their release
     int leadByte_ = -1;        // the first byte of a double-byte character
 };
