@@ -108,7 +108,10 @@ TEST_F(I686Release, BindsTheReceiverTypesLaunchesShowsTheTrayAndSaves) {
     LircTestServer lirc;
     ASSERT_TRUE(lirc.Listening());
     const std::string lircSection = "[Lirc]\r\nServer=127.0.0.1:" + std::to_string(lirc.Port()) + "\r\n\r\n";
-    remote.WriteSettings(Common(1) + applications + release + lircSection);
+    // F13 of the keyboard is "1" too: the keyboard hook's thread in this
+    // build, and the F13 of the sequence, its own, which it never takes.
+    const std::string keysSection = "[Keys]\r\n3=_F13_\r\n\r\n";
+    remote.WriteSettings(Common(1) + applications + release + lircSection + keysSection);
 
     const DWORD started = GetTickCount();
     remote.Start({}, StartTime);
@@ -154,6 +157,13 @@ TEST_F(I686Release, BindsTheReceiverTypesLaunchesShowsTheTrayAndSaves) {
         EXPECT_TRUE(WaitFor([&] { return target.Text() == "Hi from i686!\r\n\xE4\x80Hi from i686!\r\n\xE4\x80"; },
                             FirstTime))
             << target.Text();
+
+        // F13 through the X server's keyboard.
+        User::XServerKeys("key F13");
+        const std::string thrice = "Hi from i686!\r\n\xE4\x80Hi from i686!\r\n\xE4\x80Hi from i686!\r\n\xE4\x80";
+        EXPECT_TRUE(WaitFor([&] { return target.Text() == thrice; }, FirstTime)) << target.Text();
+        Sleep(1000);
+        EXPECT_EQ(target.Text(), thrice) << "the F13 it typed pressed \"1\" again";
     }
 
     // The tray icon: a left click shows the main window where it belongs.
@@ -204,7 +214,7 @@ TEST_F(I686Release, BindsTheReceiverTypesLaunchesShowsTheTrayAndSaves) {
     ASSERT_TRUE(remote.WaitForExit(FirstTime)) << "Unload did not end the program";
     EXPECT_TRUE(WaitFor([] { return !TrayIconShown(); }, 10000)) << "the icon stayed in the tray";
     EXPECT_EQ(remote.Settings(),
-              Common(2) + applications + release + Section("[Prog1]", "Progname=Notes\r\n", -1, "") + lircSection);
+              Common(2) + applications + release + Section("[Prog1]", "Progname=Notes\r\n", -1, "") + lircSection + keysSection);
     lirc.Stop();
     WSACleanup();
 }

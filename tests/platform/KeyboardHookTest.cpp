@@ -286,12 +286,13 @@ TEST_F(KeyboardHookTest, TheWatchIsCalledAndReinstallsThroughThePort) {
             Action = 0;
         }
     } watch;
+    KeyWindow& window = KeyWindow::InFront();
+    // After the start, which sets the receiver's own watch.
+    ASSERT_TRUE(hook_.Start());
     base::KeyboardHook::SetWatch(&watch);
     struct Unset {
         ~Unset() { base::KeyboardHook::SetWatch(nullptr); }
     } unset;
-    KeyWindow& window = KeyWindow::InFront();
-    ASSERT_TRUE(hook_.Start());
     XServerKeys("key a");
     ASSERT_TRUE(Arrived(window, 'A'));
     EXPECT_GE(watch.Calls.load(), 1) << "the watch was not told of the call";

@@ -288,13 +288,15 @@ TEST(ReceiverWindow, CancelEscapeAndCloseLeaveEverythingAsItWas) {
     EXPECT_EQ(rig.files.Files[SettingsPath(Folder)], saved);
 }
 
-// Learn is offered only while the server is connected, and the line under
-// it says why not otherwise: a click on it then learns nothing. A learning
-// ends when the connection is lost (told there), and when the window is
-// minimised or closed; a key that comes afterwards is a press.
+// Without the keyboard's keys (their hook refused), Learn is offered only
+// while the server is connected, and the line under it says why not
+// otherwise: a click on it then learns nothing. A learning ends when the
+// connection is lost (told there), and when the window is minimised or
+// closed; a key that comes afterwards is a press.
 TEST(ReceiverWindow, LearnIsOfferedWhileTheServerIsConnectedAndEndsWithTheWindow) {
     Program rig(PlayerProfile + "[Lirc]\r\nServer=no such host\r\n");
     TForm1& form = rig.Start();
+    rig.Engine().Keys().SetHookFailed(true);
     TReceiverForm& window = rig.Receiver();
     const auto learnOffered = [&] { return IsWindowEnabled(window.LearnButton.Handle()) != FALSE; };
     const auto learning = [&](const User& user) {
@@ -401,8 +403,10 @@ TEST(ReceiverWindow, AnAddressTypedIsConnectedToWithOkAndTheStateLinesFollow) {
         WaitForLine(user, window.CardLabel, "Card's receiver: not found");
         WaitForLine(user, window.ServerLabel, "LIRC server: none");
         WaitForLine(user, window.SignalLabel, "Last signal: none yet");
-        WaitForLine(user, window.LearningLabel, "Keys are learned from a LIRC server: write its address, choose OK.");
-        EXPECT_TRUE(user.Ui().Get<bool>([&] { return InsideTheWindow(window.LearningLabel, window); }));
+        // Keys of the keyboard can be learned without a server.
+        WaitForLine(user, window.KeysLabel, "Keyboard keys: none bound");
+        WaitForLine(user, window.LearningLabel, "");
+        EXPECT_TRUE(IsWindowEnabled(window.LearnButton.Handle()));
         user.ClickOn(window.ServerEdit.Handle());
         user.Type("no such host");
         user.ClickOn(window.BitBtn1.Handle());
