@@ -21,6 +21,7 @@ constexpr const char* ApplicationsSection = "Applications";
 constexpr const char* ProfileSectionPrefix = "Prog";
 constexpr const char* LircSection = "Lirc";
 constexpr const char* KeysSection = "Keys";
+constexpr const char* FeedbackSection = "Feedback";
 
 // The keys of the per-button values: the button index in decimal.
 const std::array<std::string, remote::ButtonCount>& ButtonKeys() {
@@ -123,12 +124,20 @@ KeySettings LoadKeySettings(const ProfileFile& file) {
     return keys;
 }
 
+// Section Feedback.
+FeedbackSettings LoadFeedbackSettings(const ProfileFile& file) {
+    FeedbackSettings feedback;
+    feedback.OnScreen = file.ReadYesNo(FeedbackSection, "OnScreen", false);
+    return feedback;
+}
+
 }  // namespace
 
 std::string SettingsPath(const std::string& folder) { return folder + SettingsFileName; }
 
 std::string SettingsFileText(const ProfileList& profiles, const ApplicationTable& table,
-                             const RepeatSettings& repeat, const LircSettings& lirc, const KeySettings& keys) {
+                             const RepeatSettings& repeat, const LircSettings& lirc, const KeySettings& keys,
+                             const FeedbackSettings& feedback) {
     std::size_t size = 600;
     for (int b = 0; b < remote::ButtonCount; ++b) size += table.ProgramPath(static_cast<remote::ButtonIndex>(b)).size();
     for (const tKeyLayout* p = profiles.FirstLayout(); p; p = p->Next.get()) {
@@ -177,6 +186,12 @@ std::string SettingsFileText(const ProfileList& profiles, const ApplicationTable
             if (const auto& key = keys.Bindings[static_cast<remote::ButtonIndex>(b)])
                 AppendValueLine(out, ButtonKeys()[b], remote::FormatKeyName(*key));
         }
+        AppendLine(out, "");
+    }
+
+    if (!feedback.Empty()) {
+        AppendLine(out, "[Feedback]");
+        AppendValueLine(out, "OnScreen", "1");
         AppendLine(out, "");
     }
     return out;
@@ -233,8 +248,9 @@ RepeatSettings SettingsStore::Load(ProfileList& profiles, ApplicationTable& tabl
             LoadApplicationTable(file, table);
             lirc_ = LoadLircSettings(file);
             keys_ = LoadKeySettings(file);
+            feedback_ = LoadFeedbackSettings(file);
         }
-        loadedText_ = SettingsFileText(profiles, table, repeat, lirc_, keys_);
+        loadedText_ = SettingsFileText(profiles, table, repeat, lirc_, keys_, feedback_);
         // Taken in whole: a save of what was loaded gives the file back byte
         // for byte, so replacing it loses nothing the program does not hold.
         if (read.WasRead() && AreSettingsFileBytes(files_, read.Bytes, loadedText_)) known_ = std::move(read.Bytes);
@@ -246,6 +262,7 @@ RepeatSettings SettingsStore::Load(ProfileList& profiles, ApplicationTable& tabl
         table.Clear();
         lirc_ = LircSettings();
         keys_ = KeySettings();
+        feedback_ = FeedbackSettings();
         known_.reset();
         cannotRead("There is not enough memory to read it.");
         loadedText_ = SettingsFileText(profiles, table, RepeatSettings());
@@ -279,9 +296,10 @@ void SettingsStore::KeepBackup(const std::string& bytes) {
 }
 
 void SettingsStore::SaveSettings(const ProfileList& profiles, const ApplicationTable& table,
-                                 const RepeatSettings& repeat, const LircSettings& lirc, const KeySettings& keys) {
+                                 const RepeatSettings& repeat, const LircSettings& lirc, const KeySettings& keys,
+                                 const FeedbackSettings& feedback) {
     const std::string path = SettingsPath(folder_);
-    const std::string text = SettingsFileText(profiles, table, repeat, lirc, keys);
+    const std::string text = SettingsFileText(profiles, table, repeat, lirc, keys, feedback);
     // Nothing changed since a load that could not read the file: the file
     // stays as it is, whatever it holds.
     if (unreadableAtLoad_ && !known_ && text == loadedText_) return;
@@ -300,6 +318,7 @@ void SettingsStore::SaveSettings(const ProfileList& profiles, const ApplicationT
     known_ = std::move(bytes);
     lirc_ = lirc;
     keys_ = keys;
+    feedback_ = feedback;
 }
 
 }  // namespace telvo::config

@@ -49,6 +49,14 @@ struct KeySettings {
     bool operator==(const KeySettings&) const = default;
 };
 
+// Section [Feedback]: OnScreen=1 shows each press on screen for a second.
+// Written after [Keys], only when it is on; off by default.
+struct FeedbackSettings {
+    bool OnScreen = false;
+    bool Empty() const { return !OnScreen; }
+    bool operator==(const FeedbackSettings&) const = default;
+};
+
 // folder (the executable's folder, ending with its separator) + "remote.ini".
 std::string SettingsPath(const std::string& folder);
 
@@ -57,13 +65,14 @@ std::string SettingsPath(const std::string& folder);
 // by CR LF; then, when lirc is not empty, section Lirc: Server= and a line
 // per bound button ("27=KEY_VOLUMEUP myremote"), and an empty line; then,
 // when keys is not empty, section Keys: a line per bound button in button
-// order ("21=_PLAY_"), and an empty line. A value
+// order ("21=_PLAY_"), and an empty line; then, when feedback is not empty,
+// section Feedback: OnScreen=1, and an empty line. A value
 // holding a line break is written up to that break, since a line cannot
 // carry it; a value that the reader would otherwise change (blanks at its
 // ends, enclosing quotes) is written in double quotes.
 std::string SettingsFileText(const ProfileList& profiles, const ApplicationTable& table,
                              const RepeatSettings& repeat, const LircSettings& lirc = {},
-                             const KeySettings& keys = {});
+                             const KeySettings& keys = {}, const FeedbackSettings& feedback = {});
 
 // The bytes of remote.ini for that text: the text itself, unless its 8-bit
 // characters happen to form UTF-8 throughout, so that a reader would take it
@@ -130,6 +139,8 @@ public:
     const LircSettings& Lirc() const { return lirc_; }
     // Section Keys, the same way.
     const KeySettings& Keys() const { return keys_; }
+    // Section Feedback, the same way: OnScreen read as DisableRepeat is.
+    const FeedbackSettings& Feedback() const { return feedback_; }
     // When remote.ini existed at the load but could not be read: why, and
     // what the program does about it, for the user. None otherwise.
     const std::optional<std::string>& LoadProblem() const { return loadProblem_; }
@@ -140,15 +151,19 @@ public:
     // save the store refuses or a backup that fails) when it cannot; the file
     // then stays as it was, and nothing in memory changes either way.
     void SaveSettings(const ProfileList& profiles, const ApplicationTable& table, const RepeatSettings& repeat,
-                      const LircSettings& lirc, const KeySettings& keys);
-    // The same with section Keys, or sections Lirc and Keys, as they are
-    // (Keys(), Lirc()), for a caller that does not change them.
+                      const LircSettings& lirc, const KeySettings& keys, const FeedbackSettings& feedback);
+    // The same with section Feedback, Keys, or Lirc and Keys, as they are
+    // (Feedback(), Keys(), Lirc()), for a caller that does not change them.
+    void SaveSettings(const ProfileList& profiles, const ApplicationTable& table, const RepeatSettings& repeat,
+                      const LircSettings& lirc, const KeySettings& keys) {
+        SaveSettings(profiles, table, repeat, lirc, keys, feedback_);
+    }
     void SaveSettings(const ProfileList& profiles, const ApplicationTable& table, const RepeatSettings& repeat,
                       const LircSettings& lirc) {
-        SaveSettings(profiles, table, repeat, lirc, keys_);
+        SaveSettings(profiles, table, repeat, lirc, keys_, feedback_);
     }
     void SaveSettings(const ProfileList& profiles, const ApplicationTable& table, const RepeatSettings& repeat) {
-        SaveSettings(profiles, table, repeat, lirc_, keys_);
+        SaveSettings(profiles, table, repeat, lirc_, keys_, feedback_);
     }
 
 private:
@@ -161,6 +176,7 @@ private:
     std::string loadedText_;  // what a save right after the load writes
     LircSettings lirc_;
     KeySettings keys_;
+    FeedbackSettings feedback_;
     // remote.ini as the program knows it holds nothing but what it has in
     // memory (the file it took in whole, or wrote last); none when unknown.
     std::optional<std::string> known_;

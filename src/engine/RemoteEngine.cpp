@@ -51,6 +51,7 @@ StartState RemoteEngine::Start() {
     // of what is shown sets the interval.
     if (repeat_.RepeatCount != config::DefaultRepeatCount)
         pollInterval_ = static_cast<unsigned>(remote::PollIntervalForCount(repeat_.RepeatCount));
+    feedback_ = settings_.Feedback();
     state.SettingsProblem = settings_.LoadProblem();
     SetRepeatRule();
 
@@ -92,7 +93,7 @@ void RemoteEngine::Tick() { poll_.Button1Click(repeat_.DisableRepeat); }
 void RemoteEngine::Save() {
     settings_.SaveSettings(profiles_, applications_, repeat_,
                            config::LircSettings{lirc_.Server(), lirc_.Bindings()},
-                           config::KeySettings{keys_.Bindings()});
+                           config::KeySettings{keys_.Bindings()}, feedback_);
 }
 
 std::optional<std::string> RemoteEngine::EndSession() {

@@ -73,6 +73,11 @@ public:
     const config::RepeatSettings& Repeat() const { return repeat_; }
     void SetRepeatCount(int count);
     void SetDisableRepeat(bool disable);
+    // "Show each press on screen" ([Feedback] OnScreen): off by default,
+    // saved with the rest. The program shows the presses; the engine keeps
+    // the choice.
+    bool ShowOnScreen() const { return feedback_.OnScreen; }
+    void SetShowOnScreen(bool show) { feedback_.OnScreen = show; }
     // The poll timer's interval: 100 ms from the start, 1000 div the count
     // (held in 1..20) once a count other than the shown 5 was read at start
     // or the user set one.
@@ -136,6 +141,7 @@ private:
     keys::KeyboardLayoutPort& keyboardLayout_;
     config::SettingsStore settings_;
     config::RepeatSettings repeat_;
+    config::FeedbackSettings feedback_;
     unsigned pollInterval_ = remote::StartPollInterval;
     config::ApplicationTable applications_;
     config::ProfileList profiles_;

@@ -265,6 +265,26 @@ TEST_F(EngineTest, TheRepeatSettingsPaceThePollAndAreSaved) {
     EXPECT_NE(heldFiles.Files[Path].find("DisableRepeat=0\r\nRepeatCount=9\r\n"), std::string::npos);
 }
 
+TEST_F(EngineTest, ShowEachPressOnScreenIsReadAndSaved) {
+    const std::string section = "[Feedback]\r\nOnScreen=1\r\n\r\n";
+    const auto savedOn = [&] {
+        const std::string saved = Saved();
+        return saved.size() > section.size() && saved.substr(saved.size() - section.size()) == section;
+    };
+    files.Files[Path] = std::string(TwoProfiles) + section;
+    EXPECT_FALSE(engine.ShowOnScreen());  // off until the file is read
+    engine.Start();
+    EXPECT_TRUE(engine.ShowOnScreen());
+    engine.Save();
+    EXPECT_TRUE(savedOn());
+    engine.SetShowOnScreen(false);
+    engine.Save();
+    EXPECT_EQ(Saved().find("Feedback"), std::string::npos);
+    engine.SetShowOnScreen(true);
+    engine.Save();
+    EXPECT_TRUE(savedOn());
+}
+
 TEST_F(EngineTest, AFailedSaveLosesNothingAndCanBeMadeAgain) {
     files.Files[Path] = TwoProfiles;
     engine.Start();

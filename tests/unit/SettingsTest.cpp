@@ -829,3 +829,58 @@ TEST(Settings, TheKeysSectionRoundTripsAfterLircAndOnlyWhenItHoldsAKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// Section Feedback: OnScreen read as DisableRepeat is (any non-zero number
+// is on), written after Lirc and Keys as OnScreen=1, only when on.
+TEST(Settings, TheFeedbackSectionRoundTripsLastAndOnlyWhenOn) {
+    const std::string common = "[Common]\r\nPrograms=0\r\nDisableRepeat=0\r\nRepeatCount=5\r\n\r\n[Applications]\r\nEPAR=0\r\n";
+    std::string paths;
+    for (int b = 0; b < ButtonCount; ++b) paths += std::to_string(b) + "=\r\n";
+    const std::string plain = common + paths + "\r\n";
+    const std::string lirc = "[Lirc]\r\nServer=localhost\r\n\r\n";
+    const std::string keys = "[Keys]\r\n21=_PLAY_\r\n\r\n";
+    const std::string on = "[Feedback]\r\nOnScreen=1\r\n\r\n";
+    const struct {
+        std::string file;  // after the plain sections
+        bool onScreen;
+        std::string written;
+    } cases[] = {
+        {"", false, ""},
+        {on, true, on},
+        {lirc + keys + on, true, lirc + keys + on},
+        // Read as DisableRepeat is: a number other than 0 is on, a word is off.
+        {"[feedback]\r\nOnScreen=-1\r\n", true, on},
+        {"[Feedback]\r\nOnScreen=yes\r\n", false, ""},
+        {"[Feedback]\r\nOnScreen=0\r\n\r\n", false, ""},
+        // Written after Lirc and Keys whatever the file's order.
+        {on + keys + lirc, true, lirc + keys + on},
+    };
+    for (const auto& c : cases) {
+        FakeSettingsFile files;
+        files.Files[Path] = plain + c.file;
+        ProgramRun run(files);
+        EXPECT_EQ(run.store.Feedback().OnScreen, c.onScreen) << c.file;
+        run.Save();
+        EXPECT_EQ(files.Files[Path], plain + c.written) << c.file;
+        const bool own = c.file == c.written;
+        EXPECT_EQ(files.Files.count(Folder + SettingsBackupFileName), own ? 0u : 1u) << c.file;
+    }
+
+    // Turned on and off by the program, and read back; the other sections stay.
+    FakeSettingsFile files;
+    files.Files[Path] = plain + lirc + keys;
+    ProgramRun run(files);
+    for (const bool onScreen : {true, false}) {
+        run.store.SaveSettings(run.profiles, run.table, run.repeat, run.store.Lirc(), run.store.Keys(),
+                               FeedbackSettings{onScreen});
+        EXPECT_EQ(files.Files[Path], plain + lirc + keys + (onScreen ? on : "")) << onScreen;
+        EXPECT_EQ(ProgramRun(files).store.Feedback().OnScreen, onScreen);
+        // A save that does not name it keeps it as it is.
+        run.Save();
+        EXPECT_EQ(files.Files[Path], plain + lirc + keys + (onScreen ? on : "")) << onScreen;
+    }
+}
+
+}  // namespace
