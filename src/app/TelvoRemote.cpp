@@ -31,6 +31,7 @@ TelvoRemote::TelvoRemote(const engine::EnginePorts& ports)
           keyHook_.Foreground().SetReceiverWindow(form->Handle());
           return form;
       }),
+      pressDisplay_([] { return std::make_unique<ui::PressDisplay>(); }),
       keySink_([this](remote::ButtonIndex button) { Engine.Keys().CarryOut(button); },
                [this](remote::PhysicalKey key) { Engine.Keys().Learned(key); },
                [] { widgets::Application::HandleException(); }),
@@ -53,6 +54,13 @@ TelvoRemote::~TelvoRemote() {
     // Every key passes from here on, whatever ends the program.
     Engine.Keys().OnHookNeededChanged = nullptr;
     keyHook_.Stop();
+}
+
+void TelvoRemote::ShowPress(const std::string& text) {
+    if (Engine.ShowOnScreen())
+        pressDisplay_.Get().ShowPress(text, GetForegroundWindow());
+    else if (ui::PressDisplay* display = pressDisplay_.IfMade())
+        display->HidePress();
 }
 
 ui::TForm2& TelvoRemote::Form2() { return form2_.Get(); }

@@ -5,7 +5,10 @@
 // go, dialogs first, and the engine last.
 #pragma once
 
+#include <string>
+
 #include "engine/RemoteEngine.h"
+#include "ui/PressDisplay.h"
 #include "ui/ReceiverWindow.h"
 #include "ui/Unit1.h"
 #include "ui/Unit3.h"
@@ -39,6 +42,15 @@ public:
     ui::TProgsform* ProgsformIfMade() const { return progsform_.IfMade(); }
     ui::TAboutform* AboutformIfMade() const { return aboutform_.IfMade(); }
     ui::TReceiverForm* ReceiverFormIfMade() const { return receiverform_.IfMade(); }
+    ui::PressDisplay* PressDisplayIfMade() const { return pressDisplay_.IfMade(); }
+
+    // A press carried out or passed by, in a few words ("Volume +: typed in
+    // VLC"): shown on screen for a second while "Show each press on screen"
+    // is on (Engine.ShowOnScreen()), on the monitor of the window in front;
+    // nothing otherwise. The activity log's listener calls it with the short
+    // text of each press it records. The display is made at the first press
+    // shown.
+    void ShowPress(const std::string& text);
 
     // MainWindowDialogs: each made now if it was not made before.
     ui::TForm2& Form2() override;
@@ -52,6 +64,7 @@ private:
     widgets::OnDemand<ui::TProgsform> progsform_;
     widgets::OnDemand<ui::TAboutform> aboutform_;
     widgets::OnDemand<ui::TReceiverForm> receiverform_;
+    widgets::OnDemand<ui::PressDisplay> pressDisplay_;
 
     // The keyboard receiver's hook: its decision on the hook thread, and
     // what it takes handed back to this thread. Declared last, so the hook

@@ -20,6 +20,7 @@
 #include "app/TelvoRemote.h"
 #include "remote/Buttons.h"
 #include "support/Waits.h"
+#include "ui/PressDisplay.h"
 #include "ui/ReceiverWindow.h"
 #include "ui/RecordKeys.h"
 #include "ui/Unit1.h"
@@ -540,4 +541,22 @@ TEST(Scaled, ReceiverWindow) {
         Screenshot("scaled-TReceiverForm-192dpi", {form.Handle()});
         PostMessageA(form.Handle(), WM_CLOSE, 0, 0);
     });
+}
+
+// The press shown on screen: its text 28 pixels high at 96 DPI, scaled.
+TEST(Scaled, PressDisplay) {
+    PressDisplay display;
+    display.ShowPress("Volume +: typed in VLC", nullptr);
+    EXPECT_EQ(display.Dpi(), TestDpi);
+    HDC dc = GetDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, display.Font());
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    EXPECT_EQ(metrics.tmHeight - metrics.tmInternalLeading, ScaleToDpi(PressDisplay::TextHeight, TestDpi));
+    RECT place{};
+    GetWindowRect(display.Handle(), &place);
+    EXPECT_GE(place.bottom - place.top, ScaleToDpi(PressDisplay::TextHeight, TestDpi));
+    display.HidePress();
 }

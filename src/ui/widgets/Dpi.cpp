@@ -81,6 +81,15 @@ int WindowDpi(HWND window) {
     return SystemDpi();
 }
 
+int MonitorDpi(HMONITOR monitor) {
+    if (const auto function = Functions().GetDpiForMonitor) {
+        UINT x = 0;
+        UINT y = 0;
+        if (monitor && SUCCEEDED(function(monitor, EffectiveDpi, &x, &y)) && y > 0) return static_cast<int>(y);
+    }
+    return SystemDpi();
+}
+
 void AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD exStyle, int dpi) {
     if (const auto function = Functions().AdjustWindowRectExForDpi) {
         if (function(&rect, style, FALSE, exStyle, static_cast<UINT>(dpi))) return;

@@ -32,6 +32,8 @@ int SystemDpi();
 // The DPI a window is shown at: its monitor's (where Windows tells it), else
 // the system's.
 int WindowDpi(HWND window);
+// The DPI of a monitor (GetDpiForMonitor's effective DPI), else the system's.
+int MonitorDpi(HMONITOR monitor);
 // A client rectangle with the frame of a window of these styles at dpi around
 // it (AdjustWindowRectEx for the system's DPI on older Windows).
 void AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD exStyle, int dpi);
