@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/RemoteEngine.h"
+#include "ui/ActivityWindow.h"
 #include "ui/ReceiverWindow.h"
 #include "ui/Unit1.h"
 #include "ui/Unit3.h"
@@ -39,12 +40,14 @@ public:
     ui::TProgsform* ProgsformIfMade() const { return progsform_.IfMade(); }
     ui::TAboutform* AboutformIfMade() const { return aboutform_.IfMade(); }
     ui::TReceiverForm* ReceiverFormIfMade() const { return receiverform_.IfMade(); }
+    ui::TActivityForm* ActivityFormIfMade() const { return activityform_.IfMade(); }
 
     // MainWindowDialogs: each made now if it was not made before.
     ui::TForm2& Form2() override;
     ui::TProgsform& Progsform() override;
     ui::TAboutform& Aboutform() override;
     ui::TReceiverForm& ReceiverForm() override;
+    ui::TActivityForm& ActivityForm() override;
 
 private:
     // Declared after the main window, so they go before it.
@@ -52,6 +55,7 @@ private:
     widgets::OnDemand<ui::TProgsform> progsform_;
     widgets::OnDemand<ui::TAboutform> aboutform_;
     widgets::OnDemand<ui::TReceiverForm> receiverform_;
+    widgets::OnDemand<ui::TActivityForm> activityform_;
 
     // The keyboard receiver's hook: its decision on the hook thread, and
     // what it takes handed back to this thread. Declared last, so the hook
