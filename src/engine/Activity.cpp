@@ -115,7 +115,11 @@ ActivityEvent& ActivityLog::Take(ActivityKind kind) {
     ActivityEvent& event = ring_[slot];
     event.Kind = kind;
     event.Time = clock_ != nullptr ? clock_->Now() : ClockTime{};
-    event.Source = remote::PressSource{};
+    // The source's names are kept: every event's fill sets its source.
+    event.Source.Origin = remote::PressOrigin::Card;
+    event.Source.Code = 0;
+    event.Source.Name[0] = '\0';
+    event.Source.Remote[0] = '\0';
     event.Button = remote::NoButton;
     event.Profile.clear();
     event.Way = ProfileWay::None;

@@ -112,7 +112,7 @@ void ButtonDispatch::Run(Press first) {
     }
 }
 
-void ButtonDispatch::CarryOut(Press press) {
+void ButtonDispatch::CarryOut(const Press& press) {
     // The caption is read on every press, when it is carried out: the keys go
     // to the window in front then. The profile search and the refill of the
     // grid run only when it changed since the last follow.

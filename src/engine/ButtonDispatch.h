@@ -78,7 +78,7 @@ private:
     void Run(Press first);
 
     // What one press does: caption read, profile follow, typing or launch.
-    void CarryOut(Press press);
+    void CarryOut(const Press& press);
 
     // Presses waiting for the one being carried out, oldest first, in a ring.
     std::array<Press, MaxWaitingPresses> waiting_{};
