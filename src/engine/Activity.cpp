@@ -44,7 +44,7 @@ std::string OutcomeText(const ActivityEvent& event) {
     case PressOutcome::LaunchOff:
         return "nothing: no sequence, and \"Enable, if profile application is running\" is off";
     case PressOutcome::NoButton:
-        return "nothing: the code drives no button";
+        return "nothing: it drives no button";
     }
     return {};
 }

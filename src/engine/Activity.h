@@ -62,7 +62,7 @@ enum class PressOutcome : std::uint8_t {
     Launched,    // Detail: the path
     NoAction,    // no sequence and no program
     LaunchOff,   // no sequence; a program, but EPAR is off while a profile is current
-    NoButton,    // the code drives no button
+    NoButton,    // the code or key drives no button
 };
 
 struct ActivityEvent {

@@ -34,6 +34,12 @@ RemoteEngine::RemoteEngine(const EnginePorts& ports)
     lirc_.OnHoldRepeats = [this](const remote::LircReadNotes::HoldEnd& end) {
         HoldRepeats(end.Source, end.Button, end.Repeats);
     };
+    lirc_.OnUnbound = [this](const remote::PressSource& source) {
+        activity_.Record(ActivityKind::Press, [&](ActivityEvent& event) {
+            event.Source = source;
+            event.Outcome = PressOutcome::NoButton;
+        });
+    };
     profiles_.OnChanged = [this] {
         dispatch_.ProfilesChanged();
         PublishSnapshot();

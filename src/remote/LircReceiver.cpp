@@ -48,6 +48,8 @@ void LircReceiver::HandleSignal(const LircSignal& signal, std::uint64_t nowMs, R
             hold_.Learned = true;
         } else if (hold_.Drives.Button != NoButton) {
             Press(presses, notes);
+        } else if (notes != nullptr) {
+            notes->Unbound.push_back(PressSource::Lirc(hold_.Button, hold_.Remote));
         }
     } else if (sameKey) {
         hold_.LastLineMs = nowMs;

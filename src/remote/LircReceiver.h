@@ -75,8 +75,8 @@ enum class LircLearning : std::uint8_t {
 };
 
 // What a read tells the activity log besides its presses: where each press
-// came from (one per press, in order), and the holds that ended with
-// repeats that pressed nothing.
+// came from (one per press, in order), the holds that ended with repeats
+// that pressed nothing, and the keys pressed that drive no button.
 struct LircReadNotes {
     struct HoldEnd {
         PressSource Source;
@@ -85,6 +85,7 @@ struct LircReadNotes {
     };
     std::vector<PressSource> Sources;
     std::vector<HoldEnd> HoldEnds;
+    std::vector<PressSource> Unbound;  // new presses of keys that drive no button
 };
 
 class LircReceiver {

@@ -139,6 +139,8 @@ void LircServer::LircReceived(std::string_view bytes) {
     }
     if (OnHoldRepeats)
         for (const LircReadNotes::HoldEnd& end : notes.HoldEnds) OnHoldRepeats(end);
+    if (OnUnbound)
+        for (const PressSource& source : notes.Unbound) OnUnbound(source);
     if (OnPresses && !presses.empty()) OnPresses(presses, notes.Sources);
     if ((learned || receiver_.Signals() != signals) && OnHeard) OnHeard();
 }

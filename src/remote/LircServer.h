@@ -70,6 +70,9 @@ public:
     // A hold of the read ended with repeats that pressed nothing (told
     // before the read's presses).
     std::function<void(const LircReadNotes::HoldEnd&)> OnHoldRepeats;
+    // A key of the read was pressed that drives no button (told before the
+    // read's presses).
+    std::function<void(const PressSource&)> OnUnbound;
     // Called whenever State changes (and when a new server is set).
     std::function<void()> OnStateChanged;
     // Called after a read that brought a new signal or a learned key.

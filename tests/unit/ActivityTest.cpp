@@ -84,7 +84,7 @@ TEST_F(ActivityTest, EveryOutcomeOfACardPress) {
                            "card 0x9C; Blank; no profile; nothing: no sequence and no program",
                            "card 0x8E; Volume +; VLC, chosen in the main window; typed _CTRLDN_s_CTRLUP_Hello",
                            "card 0xA7; Power; VLC, chosen in the main window; launched C:\\Games\\winmine.exe",
-                           "card 0xBF; nothing: the code drives no button",
+                           "card 0xBF; nothing: it drives no button",
                        }));
 }
 
@@ -213,6 +213,9 @@ TEST(ActivityHoldTest, LircHoldsReportTheirSwallowedRepeatsAndWhereEachPressCame
     std::uint64_t now = 1000;
     for (int count = 0; count < 6; ++count, now += 15) receiver.Receive(line(count, "KEY_VOLUMEUP"), now, {}, presses, &notes);
     receiver.Receive(line(0, "KEY_MUTE"), now, {}, presses, &notes);
+    receiver.Receive(line(0, "KEY_NOTHING_BOUND"), now, {}, presses, &notes);
+    ASSERT_EQ(notes.Unbound.size(), 1u);
+    EXPECT_EQ(notes.Unbound[0].Text(), "LIRC KEY_NOTHING_BOUND myremote");
     ASSERT_EQ(presses.size(), notes.Sources.size());
     ASSERT_EQ(notes.Sources.size(), 2u);  // the hold's first line and the mute
     EXPECT_EQ(notes.Sources[0].Text(), "LIRC KEY_VOLUMEUP myremote");
