@@ -11,6 +11,7 @@
 #include "AllocationCounter.h"
 #include "keys/KeyNotation.h"
 #include "keys/Sendkey2.h"
+#include "engine/Activity.h"
 #include "engine/ButtonDispatch.h"
 #include "remote/ReceiverPoll.h"
 #include "support/FakeDesktop.h"
@@ -35,19 +36,22 @@ void BM_TypeSequenceAlone(benchmark::State& state) {
     benchmark::DoNotOptimize(keyboard.events);
 }
 
-// The dispatch with everything around it answering at once.
+// The dispatch with everything around it answering at once, telling its
+// activity log as the engine's does.
 struct DispatchRig {
+    ActivityLog activity;
     NullProfileView view;
     ProfileList profiles{view};
     ApplicationTable applications;
     FakeDesktop desktop;
     NullKeyboard keyboard;
     ButtonDispatch dispatch{profiles, applications, desktop, keyboard};
+    DispatchRig() { dispatch.Activity = &activity; }
 };
 
 void BM_PressInUnchangedWindow(benchmark::State& state) {
     DispatchRig rig;
-    auto& [view, profiles, applications, desktop, keyboard, dispatch] = rig;
+    auto& [activity, view, profiles, applications, desktop, keyboard, dispatch] = rig;
     profiles.AddProfile("Player");
     profiles.SetProfileKey(VolumeUp, Sequence);
     desktop.Caption = "Music Player - track 3 - a caption of ordinary length for a window";
@@ -64,7 +68,7 @@ void BM_PressInUnchangedWindow(benchmark::State& state) {
 // every press walks the whole list.
 void BM_ProfileFollow(benchmark::State& state) {
     DispatchRig rig;
-    auto& [view, profiles, applications, desktop, keyboard, dispatch] = rig;
+    auto& [activity, view, profiles, applications, desktop, keyboard, dispatch] = rig;
     for (int i = 0; i < state.range(0); ++i) profiles.AddProfile("Program number " + std::to_string(i));
     const std::string captions[] = {"Untitled - Notepad", "Calculator"};
     int which = 0;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ui/widgets/Application.h"
+#include "win32/Win32Clock.h"
 
 namespace telvo::app {
 
@@ -32,14 +33,23 @@ TelvoRemote::TelvoRemote(const engine::EnginePorts& ports)
           return form;
       }),
       pressDisplay_([] { return std::make_unique<ui::PressDisplay>(); }),
+      activityform_([this] { return std::make_unique<ui::TActivityForm>(Engine, &Form1); }),
       keySink_([this](remote::ButtonIndex button) { Engine.Keys().CarryOut(button); },
                [this](remote::PhysicalKey key) { Engine.Keys().Learned(key); },
                [] { widgets::Application::HandleException(); }),
       keyDecider_(Engine.Keys().Decision()),
       keyHook_(keyDecider_, keySink_) {
+    // The activity log's times are the local time of day.
+    static win32::Win32Clock clock;
+    Engine.Activity().SetClock(clock);
     // The engine started with the main window: its [Keys] may want the hook.
     Engine.Keys().OnHookNeededChanged = [this] { FollowHookNeed(); };
     FollowHookNeed();
+    // Each press, in a few words, on screen while the user wants it.
+    pressListener_ = Engine.Activity().OnActivity([this](const engine::ActivityEvent& event) {
+        const std::string text = engine::ShortOutcomeText(event);
+        if (!text.empty()) ShowPress(text);
+    });
 }
 
 void TelvoRemote::FollowHookNeed() {
@@ -51,6 +61,7 @@ void TelvoRemote::FollowHookNeed() {
 }
 
 TelvoRemote::~TelvoRemote() {
+    Engine.Activity().RemoveListener(pressListener_);
     // Every key passes from here on, whatever ends the program.
     Engine.Keys().OnHookNeededChanged = nullptr;
     keyHook_.Stop();
@@ -70,6 +81,8 @@ ui::TProgsform& TelvoRemote::Progsform() { return progsform_.Get(); }
 ui::TAboutform& TelvoRemote::Aboutform() { return aboutform_.Get(); }
 
 ui::TReceiverForm& TelvoRemote::ReceiverForm() { return receiverform_.Get(); }
+
+ui::TActivityForm& TelvoRemote::ActivityForm() { return activityform_.Get(); }
 
 int TelvoRemote::Run() {
     if (Form1.StartProblem) widgets::Application::ShowErrorMessage(*Form1.StartProblem);

@@ -9,6 +9,7 @@
 
 #include "engine/RemoteEngine.h"
 #include "ui/PressDisplay.h"
+#include "ui/ActivityWindow.h"
 #include "ui/ReceiverWindow.h"
 #include "ui/Unit1.h"
 #include "ui/Unit3.h"
@@ -51,12 +52,14 @@ public:
     // text of each press it records. The display is made at the first press
     // shown.
     void ShowPress(const std::string& text);
+    ui::TActivityForm* ActivityFormIfMade() const { return activityform_.IfMade(); }
 
     // MainWindowDialogs: each made now if it was not made before.
     ui::TForm2& Form2() override;
     ui::TProgsform& Progsform() override;
     ui::TAboutform& Aboutform() override;
     ui::TReceiverForm& ReceiverForm() override;
+    ui::TActivityForm& ActivityForm() override;
 
 private:
     // Declared after the main window, so they go before it.
@@ -65,6 +68,8 @@ private:
     widgets::OnDemand<ui::TAboutform> aboutform_;
     widgets::OnDemand<ui::TReceiverForm> receiverform_;
     widgets::OnDemand<ui::PressDisplay> pressDisplay_;
+    engine::ActivityLog::ListenerId pressListener_{};
+    widgets::OnDemand<ui::TActivityForm> activityform_;
 
     // The keyboard receiver's hook: its decision on the hook thread, and
     // what it takes handed back to this thread. Declared last, so the hook

@@ -1,5 +1,6 @@
 #include "engine/ButtonDispatch.h"
 
+#include <optional>
 #include <string_view>
 
 #include "keys/KeyNotation.h"
@@ -18,7 +19,7 @@ void ButtonDispatch::Stop() {
 
 void ButtonDispatch::DispatchCode(std::uint8_t code, remote::ReceiverInterface receiverMode) {
     if (stopped_) return;
-    const Press press{code, receiverMode, false};
+    const Press press{code, receiverMode, false, remote::PressSource::Card(code)};
     if (carryingOut_) {
         // Typing lets messages run, so a poll tick can land here in the middle
         // of a sequence: the press waits, never types inside it.
@@ -28,21 +29,65 @@ void ButtonDispatch::DispatchCode(std::uint8_t code, remote::ReceiverInterface r
     Run(press);
 }
 
-void ButtonDispatch::DispatchButtons(std::span<const remote::ButtonIndex> buttons) {
+void ButtonDispatch::DispatchButtons(std::span<const remote::ButtonIndex> buttons,
+                                     std::span<const remote::PressSource> sources) {
     if (stopped_ || buttons.empty()) return;
-    const auto pressOf = [](remote::ButtonIndex button) { return Press{button, remote::ReceiverInterface::None, true}; };
+    const auto pressOf = [&](std::size_t i) {
+        Press press{buttons[i], remote::ReceiverInterface::None, true, {}};
+        if (i < sources.size()) press.Source = sources[i];
+        return press;
+    };
     if (carryingOut_) {
-        for (const remote::ButtonIndex button : buttons) Wait(pressOf(button));
+        for (std::size_t i = 0; i < buttons.size(); ++i) Wait(pressOf(i));
         return;
     }
     // The later presses of one read wait behind the first before anything
     // that arrives while it is carried out, so they keep the server's order.
-    for (const remote::ButtonIndex button : buttons.subspan(1)) Wait(pressOf(button));
-    Run(pressOf(buttons.front()));
+    for (std::size_t i = 1; i < buttons.size(); ++i) Wait(pressOf(i));
+    Run(pressOf(0));
+}
+
+void ButtonDispatch::ProfilesChanged() {
+    if (profiles_.CurrentLayout() != followed_) followed_ = nullptr;
+}
+
+remote::ButtonIndex ButtonDispatch::ButtonOf(const Press& press) {
+    if (press.IsButton) return press.Code;
+    switch (press.ReceiverMode) {
+    case remote::ReceiverInterface::ReadyFlag:
+        return remote::MapCodeReadyFlag(press.Code);
+    case remote::ReceiverInterface::Plain:
+        return remote::MapCodePlain(press.Code);
+    case remote::ReceiverInterface::None:
+        break;
+    }
+    return remote::NoButton;
+}
+
+void ButtonDispatch::Report(const Press& press, remote::ButtonIndex button, PressOutcome outcome,
+                            const config::tKeyLayout* current, const std::string& detail) {
+    if (Activity == nullptr) return;
+    Activity->Record(ActivityKind::Press, [&](ActivityEvent& event) {
+        event.Source = press.Source;
+        event.Button = button;
+        event.Outcome = outcome;
+        if (current != nullptr) {
+            event.Profile.assign(current->Name);
+            event.Way = current == followed_ ? ProfileWay::ByCaption : ProfileWay::Chosen;
+        }
+        event.Detail.assign(detail);
+    });
 }
 
 void ButtonDispatch::Wait(Press press) {
-    if (waitingCount_ == MaxWaitingPresses) return;
+    if (waitingCount_ == MaxWaitingPresses) {
+        if (Activity != nullptr)
+            Activity->Record(ActivityKind::Dropped, [&](ActivityEvent& event) {
+                event.Source = press.Source;
+                event.Button = ButtonOf(press);
+            });
+        return;
+    }
     waiting_[(firstWaiting_ + waitingCount_) % MaxWaitingPresses] = press;
     ++waitingCount_;
 }
@@ -67,9 +112,7 @@ void ButtonDispatch::Run(Press first) {
     }
 }
 
-void ButtonDispatch::CarryOut(Press press) {
-    const std::uint8_t code = press.Code;
-    const remote::ReceiverInterface receiverMode = press.ReceiverMode;
+void ButtonDispatch::CarryOut(const Press& press) {
     // The caption is read on every press, when it is carried out: the keys go
     // to the window in front then. The profile search and the refill of the
     // grid run only when it changed since the last follow.
@@ -77,18 +120,22 @@ void ButtonDispatch::CarryOut(Press press) {
     const std::string_view caption(captionBuffer_);
     if (caption != LastCaption && profiles_.FirstLayout() != nullptr) {
         LastCaption.assign(caption);
-        profiles_.FollowCaption(LastCaption);
+        const std::optional<config::FoundProfile> found = profiles_.FollowCaption(LastCaption);
+        followed_ = found ? found->Profile : nullptr;
         if (OnFollowed) OnFollowed();
     }
 
-    const remote::ButtonIndex button = press.IsButton                                         ? code
-                                       : receiverMode == remote::ReceiverInterface::ReadyFlag ? remote::MapCodeReadyFlag(code)
-                                       : receiverMode == remote::ReceiverInterface::Plain     ? remote::MapCodePlain(code)
-                                                                                              : remote::NoButton;
-    if (button >= remote::ButtonCount) return;
+    static const std::string none;
+    const remote::ButtonIndex button = ButtonOf(press);
+    if (button >= remote::ButtonCount) {
+        Report(press, remote::NoButton, PressOutcome::NoButton, nullptr, none);
+        return;
+    }
 
     const config::tKeyLayout* current = profiles_.CurrentLayout();
     if (current != nullptr && !current->Keys[button].empty()) {
+        // Told before the typing, while the profile surely is there.
+        Report(press, button, PressOutcome::Typed, current, current->Keys[button]);
         // The expansion is this press's own copy: while it is typed, messages
         // run, and a handler may change or delete the profile, or end the
         // program, which ends the typing too.
@@ -97,7 +144,13 @@ void ButtonDispatch::CarryOut(Press press) {
     }
 
     const std::string path = config::ProgramToLaunch(applications_, current != nullptr, button);
-    if (!path.empty()) desktop_.Launch(path, std::string(DirectoryPart(path)));
+    if (path.empty()) {
+        const bool launchOff = current != nullptr && !applications_.ProgramPath(button).empty();
+        Report(press, button, launchOff ? PressOutcome::LaunchOff : PressOutcome::NoAction, current, none);
+        return;
+    }
+    Report(press, button, PressOutcome::Launched, current, path);
+    desktop_.Launch(path, std::string(DirectoryPart(path)));
 }
 
 }  // namespace telvo::engine

@@ -12,8 +12,10 @@
 
 #include "config/ApplicationTable.h"
 #include "config/ProfileList.h"
+#include "engine/Activity.h"
 #include "keys/KeyboardPort.h"
 #include "engine/DesktopPort.h"
+#include "remote/PressSource.h"
 #include "remote/ReceiverPoll.h"
 
 namespace telvo::engine {
@@ -29,10 +31,13 @@ public:
     // carried out after it, in order; at most MaxWaitingPresses wait, and
     // codes beyond them are dropped.
     void DispatchCode(std::uint8_t code, remote::ReceiverInterface receiverMode);
-    // The presses of one read of a LIRC server, mapped to buttons already, in
-    // order: carried out as codes are, the later ones waiting behind the
-    // first (within the same MaxWaitingPresses).
-    void DispatchButtons(std::span<const remote::ButtonIndex> buttons);
+    // The presses of one read of a LIRC server (or a key taken), mapped to
+    // buttons already, in order: carried out as codes are, the later ones
+    // waiting behind the first (within the same MaxWaitingPresses). sources
+    // says where each came from, for the activity log (the same length as
+    // buttons, or empty for a source without a name).
+    void DispatchButtons(std::span<const remote::ButtonIndex> buttons,
+                         std::span<const remote::PressSource> sources = {});
 
     static constexpr std::size_t MaxWaitingPresses = 8;
 
@@ -46,13 +51,26 @@ public:
     // Called after every profile follow (a press in a window whose caption
     // differs from LastCaption), never for a press in the same window.
     std::function<void()> OnFollowed;
+    // Where every press, its outcome and every press dropped is told; none
+    // for no log.
+    ActivityLog* Activity = nullptr;
+    // The profile list changed (a profile chosen, added, deleted): a current
+    // profile other than the one the last follow found was chosen in the
+    // main window.
+    void ProfilesChanged();
 
 private:
     struct Press {
         std::uint8_t Code;  // a receiver code, or the button itself
         remote::ReceiverInterface ReceiverMode;
         bool IsButton;
+        remote::PressSource Source;
     };
+
+    static remote::ButtonIndex ButtonOf(const Press& press);
+    // Tells the log what press did (nothing when there is no log).
+    void Report(const Press& press, remote::ButtonIndex button, PressOutcome outcome, const config::tKeyLayout* current,
+                const std::string& detail);
 
     // Queues a press behind those waiting; dropped when MaxWaitingPresses wait.
     void Wait(Press press);
@@ -60,7 +78,7 @@ private:
     void Run(Press first);
 
     // What one press does: caption read, profile follow, typing or launch.
-    void CarryOut(Press press);
+    void CarryOut(const Press& press);
 
     // Presses waiting for the one being carried out, oldest first, in a ring.
     std::array<Press, MaxWaitingPresses> waiting_{};
@@ -74,6 +92,9 @@ private:
     DesktopPort& desktop_;
     keys::KeyboardPort& keyboard_;
     char captionBuffer_[CaptionBufferSize] = {};
+    // The profile the last follow made current (none when it found none, or
+    // the user chose another since).
+    const config::tKeyLayout* followed_ = nullptr;
 };
 
 }  // namespace telvo::engine

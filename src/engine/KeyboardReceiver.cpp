@@ -99,7 +99,9 @@ void KeyboardReceiver::Learned(remote::PhysicalKey key) {
 void KeyboardReceiver::CarryOut(remote::ButtonIndex button) {
     if (stopped_ || button >= remote::ButtonCount || !OnPresses) return;
     const remote::ButtonIndex presses[] = {button};
-    OnPresses(presses);
+    const std::optional<remote::KeyName>& name = bindings_[button];
+    const remote::PressSource sources[] = {remote::PressSource::Key(name ? remote::FormatKeyName(*name) : std::string())};
+    OnPresses(presses, sources);
 }
 
 void KeyboardReceiver::SetHookFailed(bool failed) { hookFailed_ = failed; }

@@ -19,6 +19,7 @@
 #include "keys/KeyboardPort.h"
 #include "remote/KeyBindings.h"
 #include "remote/LircReceiver.h"
+#include "remote/PressSource.h"
 #include "remote/Receiver.h"
 
 namespace telvo::engine {
@@ -68,7 +69,8 @@ public:
     // took (a key with no name waits for the next one).
     void CarryOut(remote::ButtonIndex button);
     void Learned(remote::PhysicalKey key);
-    std::function<void(std::span<const remote::ButtonIndex>)> OnPresses;
+    // Each press with its key's name in [Keys] as where it came from.
+    std::function<void(std::span<const remote::ButtonIndex>, std::span<const remote::PressSource>)> OnPresses;
 
     // The program ends: nothing more is bound, learned or carried out.
     void Stop();

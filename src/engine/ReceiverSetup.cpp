@@ -81,6 +81,11 @@ void ReceiverSetup::LearnedKey(const remote::KeyName& key) {
     CancelLearning();
     if (button >= remote::ButtonCount) return;
     keyCopy_.Learn(button, key);
+    if (Activity != nullptr)
+        Activity->Record(ActivityKind::Learned, [&](ActivityEvent& event) {
+            event.Source = remote::PressSource::Key(remote::FormatKeyName(key));
+            event.Button = button;
+        });
     if (OnLearned) OnLearned(button, true);
 }
 
@@ -93,6 +98,11 @@ void ReceiverSetup::Learned(const remote::LearnedKey& key) {
     const bool anyRemote = bindings_[button] && bindings_[button]->AnyRemote();
     bindings_.Learn(button, remote::LircBinding{key.Button, anyRemote ? std::string(remote::LircAnyRemote) : key.Remote});
     namedRemotes_[button] = key.Remote;
+    if (Activity != nullptr)
+        Activity->Record(ActivityKind::Learned, [&](ActivityEvent& event) {
+            event.Source = remote::PressSource::Lirc(key.Button, key.Remote);
+            event.Button = button;
+        });
     if (OnLearned) OnLearned(button, false);
 }
 

@@ -7,6 +7,8 @@
 // it and drives it; the receivers outlive it.
 #pragma once
 
+#include "engine/Activity.h"
+
 #include <array>
 #include <functional>
 #include <string>
@@ -70,6 +72,8 @@ public:
     // connection was lost or closed (and no keyboard key is awaited), or the
     // program ends.
     std::function<void()> OnLearningLost;
+    // Where a key learned is told (none for no log).
+    ActivityLog* Activity = nullptr;
 
     // OK: the server's text and the copy in force at once, learning
     // stopped. Throws std::invalid_argument, changing nothing, for a

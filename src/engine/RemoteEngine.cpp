@@ -18,11 +18,42 @@ RemoteEngine::RemoteEngine(const EnginePorts& ports)
       }),
       lirc_(ports.Lirc),
       keys_(ports.Keyboard, snapshot_) {
-    lirc_.OnPresses = [this](std::span<const remote::ButtonIndex> presses) { dispatch_.DispatchButtons(presses); };
-    keys_.OnPresses = [this](std::span<const remote::ButtonIndex> presses) { dispatch_.DispatchButtons(presses); };
+    const auto dispatchButtons = [this](std::span<const remote::ButtonIndex> presses,
+                                        std::span<const remote::PressSource> sources) {
+        dispatch_.DispatchButtons(presses, sources);
+    };
+    lirc_.OnPresses = dispatchButtons;
+    keys_.OnPresses = dispatchButtons;
+    dispatch_.Activity = &activity_;
     dispatch_.OnFollowed = [this] { PublishSnapshot(); };
-    profiles_.OnChanged = [this] { PublishSnapshot(); };
+    poll_.OnHoldRepeats = [this](std::uint8_t code, remote::ReceiverInterface mode, int repeats) {
+        HoldRepeats(remote::PressSource::Card(code),
+                    mode == remote::ReceiverInterface::Plain ? remote::MapCodePlain(code) : remote::MapCodeReadyFlag(code),
+                    repeats);
+    };
+    lirc_.OnHoldRepeats = [this](const remote::LircReadNotes::HoldEnd& end) {
+        HoldRepeats(end.Source, end.Button, end.Repeats);
+    };
+    lirc_.OnUnbound = [this](const remote::PressSource& source) {
+        activity_.Record(ActivityKind::Press, [&](ActivityEvent& event) {
+            event.Source = source;
+            event.Outcome = PressOutcome::NoButton;
+        });
+    };
+    profiles_.OnChanged = [this] {
+        dispatch_.ProfilesChanged();
+        PublishSnapshot();
+    };
     applications_.OnChanged = [this] { PublishSnapshot(); };
+}
+
+void RemoteEngine::HoldRepeats(const remote::PressSource& source, remote::ButtonIndex button, int repeats) {
+    if (button >= remote::ButtonCount) return;
+    activity_.Record(ActivityKind::HoldRepeats, [&](ActivityEvent& event) {
+        event.Source = source;
+        event.Button = button;
+        event.Count = repeats;
+    });
 }
 
 void RemoteEngine::PublishSnapshot() {

@@ -16,6 +16,7 @@
 #include "config/ProfileList.h"
 #include "config/Settings.h"
 #include "config/SettingsFilePort.h"
+#include "engine/Activity.h"
 #include "engine/ButtonDispatch.h"
 #include "engine/KeyboardReceiver.h"
 #include "engine/PressSnapshot.h"
@@ -125,6 +126,12 @@ public:
     // it.
     std::shared_ptr<const PressSnapshot> Snapshot() const { return snapshot_.Current(); }
 
+    // What the program did with each press, and why: the last
+    // ActivityCapacity events, in memory only. The Activity window and the
+    // press display listen to it (OnActivity).
+    ActivityLog& Activity() { return activity_; }
+    const ActivityLog& Activity() const { return activity_; }
+
     config::ProfileList& Profiles() { return profiles_; }
     config::ApplicationTable& Applications() { return applications_; }
     // What a recording of keys asks of the keyboard layout.
@@ -136,9 +143,11 @@ public:
 
 private:
     void PublishSnapshot();
+    void HoldRepeats(const remote::PressSource& source, remote::ButtonIndex button, int repeats);
     void SetRepeatRule();
 
     keys::KeyboardLayoutPort& keyboardLayout_;
+    ActivityLog activity_;
     config::SettingsStore settings_;
     config::RepeatSettings repeat_;
     config::FeedbackSettings feedback_;

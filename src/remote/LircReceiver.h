@@ -37,6 +37,7 @@
 #include "remote/Buttons.h"
 #include "remote/LircBindings.h"
 #include "remote/LircProtocol.h"
+#include "remote/PressSource.h"
 
 namespace telvo::remote {
 
@@ -73,6 +74,20 @@ enum class LircLearning : std::uint8_t {
     HoldingLearnedKey  // the learned key's hold goes on and presses nothing
 };
 
+// What a read tells the activity log besides its presses: where each press
+// came from (one per press, in order), the holds that ended with repeats
+// that pressed nothing, and the keys pressed that drive no button.
+struct LircReadNotes {
+    struct HoldEnd {
+        PressSource Source;
+        ButtonIndex Button = NoButton;
+        int Repeats = 0;
+    };
+    std::vector<PressSource> Sources;
+    std::vector<HoldEnd> HoldEnds;
+    std::vector<PressSource> Unbound;  // new presses of keys that drive no button
+};
+
 class LircReceiver {
 public:
     LircReceiver();
@@ -87,7 +102,9 @@ public:
     // dozen lines' worth keeps a flood from starving the window). Every line
     // of one call has the call's time. Nothing is allocated per line (the
     // last signal's names once, a learned key, and `presses` as it grows).
-    void Receive(std::string_view bytes, std::uint64_t nowMs, RepeatRule rule, std::vector<ButtonIndex>& presses);
+    // With notes, also where each press came from and the holds that ended.
+    void Receive(std::string_view bytes, std::uint64_t nowMs, RepeatRule rule, std::vector<ButtonIndex>& presses,
+                 LircReadNotes* notes = nullptr);
 
     // The connection was lost or renewed: the unfinished line, an open
     // packet and the hold are dropped, and learning ends (the key it waited
@@ -125,9 +142,14 @@ private:
         std::uint64_t LastPressMs = 0;
         std::uint64_t LastLineMs = 0;
         bool Learned = false;  // the learned key's hold: presses nothing
+        int Unpressed = 0;     // lines after its first that pressed nothing
     };
 
-    void HandleSignal(const LircSignal& signal, std::uint64_t nowMs, RepeatRule rule, std::vector<ButtonIndex>& presses);
+    void HandleSignal(const LircSignal& signal, std::uint64_t nowMs, RepeatRule rule, std::vector<ButtonIndex>& presses,
+                      LircReadNotes* notes);
+    void Press(std::vector<ButtonIndex>& presses, LircReadNotes* notes) const;
+    // The hold ends: its repeats that pressed nothing go into notes.
+    void EndHold(LircReadNotes* notes);
     bool Holds(std::string_view button, std::string_view remote) const;
     void StartHold(const LircSignal& signal, std::uint64_t nowMs);
     void Remember(const LircSignal& signal, std::string_view button, bool release, LircMatch drives);

@@ -127,8 +127,9 @@ void LircServer::LircFailed() {
 void LircServer::LircReceived(std::string_view bytes) {
     if (stopped_) return;
     std::vector<ButtonIndex> presses;
+    LircReadNotes notes;
     const std::uint64_t signals = receiver_.Signals();
-    receiver_.Receive(bytes, port_.NowMs(), rule_, presses);
+    receiver_.Receive(bytes, port_.NowMs(), rule_, presses, &notes);
     bool learned = false;
     if (const std::optional<LircKey> key = receiver_.TakeLearnedKey(); key && learning_) {
         const std::function<void(const LearnedKey&)> told = std::move(learning_->Learned);
@@ -136,7 +137,11 @@ void LircServer::LircReceived(std::string_view bytes) {
         learned = true;
         if (told) told(LearnedKey{key->Button, key->Remote});
     }
-    if (OnPresses && !presses.empty()) OnPresses(presses);
+    if (OnHoldRepeats)
+        for (const LircReadNotes::HoldEnd& end : notes.HoldEnds) OnHoldRepeats(end);
+    if (OnUnbound)
+        for (const PressSource& source : notes.Unbound) OnUnbound(source);
+    if (OnPresses && !presses.empty()) OnPresses(presses, notes.Sources);
     if ((learned || receiver_.Signals() != signals) && OnHeard) OnHeard();
 }
 

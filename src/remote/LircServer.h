@@ -63,9 +63,16 @@ public:
     // The program ends: the server is let go, a learning ends.
     void Stop();
 
-    // The presses of one read, in order; a list of its own per read, since
-    // carrying them out lets messages run, and with them the next read.
-    std::function<void(std::span<const ButtonIndex>)> OnPresses;
+    // The presses of one read, in order, and where each came from; lists of
+    // their own per read, since carrying them out lets messages run, and
+    // with them the next read.
+    std::function<void(std::span<const ButtonIndex>, std::span<const PressSource>)> OnPresses;
+    // A hold of the read ended with repeats that pressed nothing (told
+    // before the read's presses).
+    std::function<void(const LircReadNotes::HoldEnd&)> OnHoldRepeats;
+    // A key of the read was pressed that drives no button (told before the
+    // read's presses).
+    std::function<void(const PressSource&)> OnUnbound;
     // Called whenever State changes (and when a new server is set).
     std::function<void()> OnStateChanged;
     // Called after a read that brought a new signal or a learned key.

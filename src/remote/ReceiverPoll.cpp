@@ -42,7 +42,10 @@ void ReceiverPoll::Button1Click(bool disableRepeat) {
         library_.SetRemoteFlag((v >> 6) & 1u);
         const std::uint32_t code = v & 0xBFu;  // bit 6 and everything above bit 7 cleared
         if ((code & 0x80u) == 0) return;       // not a valid code: no state changes
-        if (disableRepeat && code == LastCode) return;
+        if (disableRepeat && code == LastCode) {
+            ++unpressed_;
+            return;
+        }
         Accept(code);
         return;
     }
@@ -55,15 +58,23 @@ void ReceiverPoll::Button1Click(bool disableRepeat) {
     case ReceiverInterface::None:
         break;
     }
+    EndHold();
     LastCode = 0;
     RepeatCounter = 0;
+}
+
+void ReceiverPoll::EndHold() {
+    const int repeats = std::exchange(unpressed_, 0);
+    if (repeats > 0 && LastCode != 0 && OnHoldRepeats) OnHoldRepeats(LastCode, ReceiverMode, repeats);
 }
 
 void ReceiverPoll::Accept(std::uint32_t code) {
     if (code == LastCode && RepeatCounter < RepeatDelayTicks) {
         ++RepeatCounter;
+        if (ReceiverMode == ReceiverInterface::ReadyFlag) ++unpressed_;
         return;
     }
+    if (code != LastCode) EndHold();
     LastCode = static_cast<std::uint8_t>(code);
     // The dispatch may run nested ticks of its own while it types; it gets the
     // values of this tick, not members that a nested tick may change.

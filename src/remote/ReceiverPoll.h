@@ -54,15 +54,21 @@ public:
     // One poll tick. disableRepeat is the live state of "Disable key-repeat".
     void Button1Click(bool disableRepeat);
 
+    // A hold of the ready-flag interface ended (an idle tick, another code)
+    // after repeats that pressed nothing: its code and their count.
+    std::function<void(std::uint8_t code, ReceiverInterface receiverMode, int repeats)> OnHoldRepeats;
+
     ReceiverInterface ReceiverMode = ReceiverInterface::None;
     std::uint8_t LastCode = 0;
     std::uint8_t RepeatCounter = 0;  // repeats swallowed since the last idle tick, 0..3
 
 private:
     void Accept(std::uint32_t code);
+    void EndHold();
 
     ReceiverLibraryPort& library_;
     DispatchFn dispatch_;
+    int unpressed_ = 0;  // repeats of the hold that pressed nothing
 };
 
 }  // namespace telvo::remote

@@ -48,6 +48,7 @@ std::string DrivenByText(const engine::ReceiverSetup& setup, remote::ButtonIndex
 
 TReceiverForm::TReceiverForm(engine::RemoteEngine& engine, const widgets::Form* owner)
     : widgets::Form(widgets::FormFrame::Dialog, "Receiver", 330, 407, owner), engine_(engine), setup_(engine.Lirc(), engine.Keys()) {
+    setup_.Activity = &engine.Activity();
     Label1.Create(*this, 8, 8, "LIRC server (as Server= in remote.ini; empty for none):");
     ServerEdit.Create(*this, 8, 24, 314, 21);
     CardLabel.Create(*this, 8, 52, "");

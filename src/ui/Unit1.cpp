@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "remote/Buttons.h"
+#include "ui/ActivityWindow.h"
 #include "ui/ReceiverWindow.h"
 #include "ui/RecordKeys.h"
 #include "ui/Resources.h"
@@ -44,6 +45,7 @@ TForm1::TForm1(engine::RemoteEngine& engine, MainWindowDialogs& dialogs, widgets
     Timer1.SetInterval(remote::StartPollInterval);
     Timer1.OnTimer = [this] { Button1Click(); };
 
+    PopupMenu1.AddItem(Activity1, "Activity...");
     PopupMenu1.AddItem(Receiver1, "Receiver...");
     PopupMenu1.AddItem(Exit1, "Unload");
 
@@ -270,6 +272,9 @@ void TForm1::CoolTrayIcon1Click() { ShowMainWindow(); }
 
 void TForm1::CoolTrayIcon1RightButton(POINT screen) {
     switch (PopupMenu1.Track(CoolTrayIcon1->Window(), screen)) {
+    case Activity1:
+        Activity1Click();
+        break;
     case Receiver1:
         Receiver1Click();
         break;
@@ -287,6 +292,14 @@ void TForm1::Receiver1Click() {
         return;
     }
     dialogs_.ReceiverForm().ShowReceiver();
+}
+
+void TForm1::Activity1Click() {
+    if (Visible() && !IsWindowEnabled(Handle())) {
+        SetForegroundWindow(GetLastActivePopup(Handle()));
+        return;
+    }
+    dialogs_.ActivityForm().ShowActivity();
 }
 
 void TForm1::Exit1Click() { Close(); }

@@ -32,6 +32,7 @@ class TForm2;
 class TProgsform;
 class TAboutform;
 class TReceiverForm;
+class TActivityForm;
 
 inline constexpr const char* ApplicationTitle = "Telvo Remote";
 
@@ -48,6 +49,8 @@ public:
     virtual TAboutform& Aboutform() = 0;
     // The Receiver window, opened from the tray icon's menu.
     virtual TReceiverForm& ReceiverForm() = 0;
+    // The Activity window, opened from the tray icon's menu.
+    virtual TActivityForm& ActivityForm() = 0;
 
 protected:
     ~MainWindowDialogs() = default;
@@ -64,9 +67,11 @@ public:
     // the work area.
     static constexpr int FirstLeft = 328;
     static constexpr int FirstTop = 438;
-    // The ids of the tray menu's items, "Receiver..." and "Unload" below it.
+    // The ids of the tray menu's items: "Activity...", "Receiver..." and
+    // "Unload".
     static constexpr UINT Exit1 = 1;
     static constexpr UINT Receiver1 = 3;
+    static constexpr UINT Activity1 = 4;
     // The id of the key sequence grid's menu item "Record keys...".
     static constexpr UINT Recordkeys1 = 2;
 
@@ -128,6 +133,8 @@ public:
     // Shows the Receiver window, or brings it to the front; with a modal
     // dialog open, that dialog comes to the front instead.
     void Receiver1Click();
+    // Shows the Activity window, or brings it to the front, as Receiver1Click.
+    void Activity1Click();
     void Exit1Click();
     void FormResize();
     // The close: saves. After a refused save the user chooses between

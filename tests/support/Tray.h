@@ -13,8 +13,8 @@ bool TrayIconShown();
 bool TrayHoldsIcon(HWND window, UINT id);
 
 // The tray icon's menu: "Receiver...", then "Unload".
-enum class TrayMenuItem { Receiver = 0, Unload = 1 };
-inline constexpr int TrayMenuItems = 2;
+enum class TrayMenuItem { Activity = 0, Receiver = 1, Unload = 2 };
+inline constexpr int TrayMenuItems = 3;
 // The middle of an item of a popup menu window (class #32768) whose items
 // are text items of one height, counted from the top. A menu of another
 // process cannot be asked for its items; its window's rectangle can.

@@ -152,16 +152,19 @@ TEST(ReceiverWindow, TheTrayMenusItemOpensOneWindowAndBringsItToTheFront) {
     ASSERT_TRUE(WaitFor([] { return !TrayIconShown(); }, 5000)) << "an icon is already in the tray";
     Program rig(PlayerProfile);
     TForm1& form = rig.Start();
-    // "Receiver..." above "Unload".
+    // "Activity...", "Receiver...", "Unload".
     HMENU menu = form.PopupMenu1.Handle();
-    ASSERT_EQ(GetMenuItemCount(menu), 2);
-    char item[64] = {};
-    GetMenuStringA(menu, 0, item, sizeof item, MF_BYPOSITION);
-    EXPECT_STREQ(item, "Receiver...");
-    EXPECT_EQ(GetMenuItemID(menu, 0), TForm1::Receiver1);
-    GetMenuStringA(menu, 1, item, sizeof item, MF_BYPOSITION);
-    EXPECT_STREQ(item, "Unload");
-    EXPECT_EQ(GetMenuItemID(menu, 1), TForm1::Exit1);
+    ASSERT_EQ(GetMenuItemCount(menu), 3);
+    const struct {
+        const char* text;
+        UINT id;
+    } items[] = {{"Activity...", TForm1::Activity1}, {"Receiver...", TForm1::Receiver1}, {"Unload", TForm1::Exit1}};
+    for (int i = 0; i < 3; ++i) {
+        char item[64] = {};
+        GetMenuStringA(menu, static_cast<UINT>(i), item, sizeof item, MF_BYPOSITION);
+        EXPECT_STREQ(item, items[i].text);
+        EXPECT_EQ(GetMenuItemID(menu, i), items[i].id);
+    }
     EXPECT_EQ(rig.program->ReceiverFormIfMade(), nullptr);
 
     int windows = 0;

@@ -21,6 +21,7 @@
 #include "remote/Buttons.h"
 #include "support/Waits.h"
 #include "ui/PressDisplay.h"
+#include "ui/ActivityWindow.h"
 #include "ui/ReceiverWindow.h"
 #include "ui/RecordKeys.h"
 #include "ui/Unit1.h"
@@ -560,3 +561,33 @@ TEST(Scaled, PressDisplay) {
     EXPECT_GE(place.bottom - place.top, ScaleToDpi(PressDisplay::TextHeight, TestDpi));
     display.HidePress();
 }
+namespace {
+
+TEST(Scaled, ActivityWindow) {
+    Program rig;
+    TActivityForm& form = rig.program->ActivityForm();
+    const std::vector<Place> design{
+        {&form.Lines, 8, 8, 544, 256},
+        {&form.ShowOnScreen, 8, 276, 280, 17},
+        {&form.ClearButton, 397, 272, 75, 25},
+        {&form.BitBtn1, 477, 272, 75, 25},
+    };
+    rig.Form1().Activity1Click();
+    RunWhileShown([&](User& user) {
+        user.WaitUntil([&] { return IsWindowVisible(form.Handle()) != FALSE; }, "the Activity window");
+        user.Ui().Call([&] {
+            ExpectLaidOut(form, TestDpi, SIZE{560, 305}, design);
+            ExpectNoTextCutOff(form, TestDpi);
+        });
+        Screenshot("scaled-TActivityForm", {form.Handle()});
+        MoveToDpi(user, form, MovedDpi);
+        user.Ui().Call([&] {
+            ExpectLaidOut(form, MovedDpi, SIZE{560, 305}, design);
+            ExpectNoTextCutOff(form, MovedDpi);
+        });
+        Screenshot("scaled-TActivityForm-192dpi", {form.Handle()});
+        PostMessageA(form.Handle(), WM_CLOSE, 0, 0);
+    });
+}
+
+}  // namespace

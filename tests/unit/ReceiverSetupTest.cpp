@@ -69,7 +69,7 @@ TEST_F(ReceiverSetupTest, BlanksAroundTheServersTextDoNotMakeItAnother) {
 
 TEST_F(ReceiverSetupTest, ALearnedKeyIsToldOnceAndALearningEndsWithTheEdit) {
     std::vector<ButtonIndex> pressed;
-    server.OnPresses = [&](std::span<const ButtonIndex> presses) { pressed.insert(pressed.end(), presses.begin(), presses.end()); };
+    server.OnPresses = [&](std::span<const ButtonIndex> presses, std::span<const PressSource>) { pressed.insert(pressed.end(), presses.begin(), presses.end()); };
     std::optional<ReceiverSetup> setup(std::in_place, server, keys);
     std::vector<ButtonIndex> learned;
     setup->OnLearned = [&](ButtonIndex button, bool) { learned.push_back(button); };

@@ -7,9 +7,37 @@
 
 namespace telvo::widgets {
 
-void ListBox::Create(Form& form, int left, int top, int width, int height) {
-    CreateChild(form, "ListBox", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE, left,
-                top, width, height, "");
+void ListBox::Create(Form& form, int left, int top, int width, int height, ListSelect select) {
+    extended_ = select == ListSelect::Extended;
+    CreateChild(form, "ListBox",
+                WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | (extended_ ? LBS_EXTENDEDSEL : 0),
+                WS_EX_CLIENTEDGE, left, top, width, height, "");
+}
+
+std::vector<int> ListBox::SelectedItems() const {
+    if (!extended_) {
+        const int index = ItemIndex();
+        return index < 0 ? std::vector<int>{} : std::vector<int>{index};
+    }
+    const LRESULT count = SendMessageA(Handle(), LB_GETSELCOUNT, 0, 0);
+    if (count <= 0) return {};
+    std::vector<int> items(static_cast<std::size_t>(count));
+    const LRESULT got = SendMessageA(Handle(), LB_GETSELITEMS, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(items.data()));
+    items.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return items;
+}
+
+void ListBox::ShowLast() {
+    const int count = Count();
+    if (count > 0) SendMessageA(Handle(), LB_SETTOPINDEX, static_cast<WPARAM>(count - 1), 0);
+}
+
+LRESULT ListBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_KEYDOWN && wParam == 'C' && GetKeyState(VK_CONTROL) < 0 && OnCopy) {
+        OnCopy();
+        return 0;
+    }
+    return DefaultHandler(message, wParam, lParam);
 }
 
 void ListBox::SetItemHeight(int height) {
