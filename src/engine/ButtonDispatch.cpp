@@ -71,13 +71,18 @@ void ButtonDispatch::CarryOut(Press press) {
     const std::uint8_t code = press.Code;
     const remote::ReceiverInterface receiverMode = press.ReceiverMode;
     // The caption is read on every press, when it is carried out: the keys go
-    // to the window in front then. The profile search and the refill of the
-    // grid run only when it changed since the last follow.
+    // to the window in front then. The program file only while a profile is
+    // named after one (the desktop keeps it per window). The profile search
+    // and the refill of the grid run only when either changed since the last
+    // follow.
     desktop_.ReadForegroundCaption(captionBuffer_);
     const std::string_view caption(captionBuffer_);
-    if (caption != LastCaption && profiles_.FirstLayout() != nullptr) {
+    const bool byProgram = profiles_.HasProgramProfile();
+    const std::string_view program = byProgram ? desktop_.ForegroundProgram() : std::string_view();
+    if ((caption != LastCaption || (byProgram && program != LastProgram)) && profiles_.FirstLayout() != nullptr) {
         LastCaption.assign(caption);
-        profiles_.FollowCaption(LastCaption);
+        LastProgram.assign(program);
+        profiles_.FollowCaption(LastCaption, LastProgram);
         if (OnFollowed) OnFollowed();
     }
 

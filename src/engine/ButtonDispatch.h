@@ -43,8 +43,13 @@ public:
 
     // The caption that the last profile follow saw; empty at start.
     std::string LastCaption;
+    // The program file in front at the last profile follow, read only while
+    // a profile names a program file; empty at start.
+    std::string LastProgram;
     // Called after every profile follow (a press in a window whose caption
-    // differs from LastCaption), never for a press in the same window.
+    // differs from LastCaption, or, while a profile names a program file,
+    // whose program differs from LastProgram), never for a press in the same
+    // window.
     std::function<void()> OnFollowed;
 
 private:

@@ -28,7 +28,7 @@ RemoteEngine::RemoteEngine(const EnginePorts& ports)
 void RemoteEngine::PublishSnapshot() {
     if (!loading_)
         snapshot_.Publish(
-            std::make_shared<const PressSnapshot>(TakePressSnapshot(profiles_, applications_, dispatch_.LastCaption)));
+            std::make_shared<const PressSnapshot>(TakePressSnapshot(profiles_, applications_, dispatch_.LastCaption, dispatch_.LastProgram)));
 }
 
 StartState RemoteEngine::Start() {

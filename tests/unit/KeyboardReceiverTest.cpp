@@ -36,6 +36,8 @@ public:
     bool ModifierDown() override { return false; }
     KeyForegroundPort::Front WhatIsInFront() override { return KeyForegroundPort::Front::Other; }
     std::string_view Caption() override { return Title; }
+    std::string Program;
+    std::string_view ProgramName() override { return Program; }
 };
 
 // The sink as the Win32 side has it, without the message between.
