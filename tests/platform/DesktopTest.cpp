@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/Waits.h"
+#include "config/ProgramName.h"
 #include "win32/Win32Desktop.h"
 #include "base/Module.h"
 
@@ -43,6 +44,73 @@ TEST(Win32Desktop, ReadsTheForegroundCaptionThroughEightyBytes) {
         desktop.ReadForegroundCaption(buffer);
         EXPECT_EQ(std::string(buffer), caption.substr(0, 79));
     }
+}
+
+// The program file of the window in front, read again when another
+// window of another process comes to the front.
+TEST(Win32Desktop, ReadsTheProgramFileOfTheWindowInFront) {
+    Win32Desktop desktop;
+    {
+        TopWindow window("Any caption");
+        ASSERT_EQ(GetForegroundWindow(), window.handle);
+        EXPECT_EQ(std::string(desktop.ForegroundProgram()), "platform_tests.exe");
+    }
+    const std::string program = ExecutableFolder() + "target_app.exe";
+    std::string commandLine = "target_app.exe Another caption";
+    STARTUPINFOA startup{sizeof startup};
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &process));
+    HWND other = nullptr;
+    EXPECT_TRUE(PumpUntil([&] {
+        other = FindWindowA("TelvoTargetApp", nullptr);
+        return other && GetForegroundWindow() == other;
+    })) << "the other program's window is not in front";
+    EXPECT_EQ(std::string(desktop.ForegroundProgram()), "target_app.exe");
+    EXPECT_EQ(ProgramFileNameOf(process.dwProcessId), "target_app.exe");
+    if (other) PostMessageA(other, WM_CLOSE, 0, 0);
+    WaitForSingleObject(process.hProcess, 5000);
+    EXPECT_EQ(ProgramFileNameOf(process.dwProcessId), "") << "a process that ended";
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(ProgramFileNameOf(0), "");
+}
+
+// The core's compare of program names against the one Windows compares file
+// names with, on ANSI text of the tests' code page 1252: every pair of single
+// characters, and whole names.
+TEST(ProgramName, IgnoresCaseAsCompareStringOrdinalDoes) {
+    if (GetACP() != 1252) GTEST_SKIP() << "the table is of code page 1252";
+    const auto windowsSame = [](const std::string& a, const std::string& b) {
+        WCHAR wa[64] = {}, wb[64] = {};
+        const int la = MultiByteToWideChar(CP_ACP, 0, a.data(), static_cast<int>(a.size()), wa, 64);
+        const int lb = MultiByteToWideChar(CP_ACP, 0, b.data(), static_cast<int>(b.size()), wb, 64);
+        return CompareStringOrdinal(wa, la, wb, lb, TRUE) == CSTR_EQUAL;
+    };
+    int differences = 0;
+    for (int a = 1; a < 256; ++a) {
+        for (int b = 1; b < 256; ++b) {
+            const std::string ca(1, static_cast<char>(a)), cb(1, static_cast<char>(b));
+            const bool same = telvo::config::SameIgnoringCase(ca, cb);
+            if (same != windowsSame(ca, cb) && ++differences <= 10)
+                ADD_FAILURE() << std::hex << "0x" << a << " and 0x" << b << ": ours " << same;
+        }
+    }
+    EXPECT_EQ(differences, 0);
+    const struct {
+        const char* a;
+        const char* b;
+    } names[] = {
+        {"vlc.exe", "VLC.EXE"},
+        {"\xE9" "diteur.exe", "\xC9" "DITEUR.EXE"},  // é and É
+        {"na\xEFve.exe", "NA\xCFVE.exe"},
+        {"stra\xDF" "e.exe", "STRASSE.EXE"},        // ß has no upper case of its own
+        {"vlc.exe", "vlc.ex"},
+        {"\xB5.exe", "\xB5.EXE"},                  // µ: its upper case is outside the code page
+        {"\xFF.exe", "\x9F.exe"},                  // ÿ and Ÿ
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(telvo::config::SameIgnoringCase(n.a, n.b), windowsSame(n.a, n.b)) << n.a << " / " << n.b;
 }
 
 std::string WaitForFile(const std::string& path, DWORD milliseconds) {
