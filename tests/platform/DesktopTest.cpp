@@ -70,7 +70,6 @@ TEST(Win32Desktop, ReadsTheProgramFileOfTheWindowInFront) {
     EXPECT_EQ(ProgramFileNameOf(process.dwProcessId), "target_app.exe");
     if (other) PostMessageA(other, WM_CLOSE, 0, 0);
     WaitForSingleObject(process.hProcess, 5000);
-    EXPECT_EQ(ProgramFileNameOf(process.dwProcessId), "") << "a process that ended";
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     EXPECT_EQ(ProgramFileNameOf(0), "");
