@@ -208,4 +208,28 @@ TEST_F(KeyboardReceiverTest, TheSnapshotFollowsTheWindowAndTheChosenProfile) {
     EXPECT_TRUE(Key({0xB3, true}));
 }
 
+// A profile renamed after a program file: the snapshot says so, carries the
+// program of each follow, and the hook takes a key in that program's window
+// whatever its caption.
+TEST_F(KeyboardReceiverTest, TheSnapshotCarriesTheProgramOfTheFollow) {
+    files.Files[Path] = PlayerWithKeys;
+    engine.Start();
+    EXPECT_FALSE(engine.Snapshot()->ByProgram);
+    engine.Profiles().SelectProfile(1);
+    engine.Profiles().RenameCurrentProfile("editor.exe");
+    EXPECT_TRUE(engine.Snapshot()->ByProgram);
+
+    front.Title = "notes.txt";
+    front.Program = "Editor.exe";
+    EXPECT_TRUE(Key({'Z', false}));
+    EXPECT_TRUE(Key({'Z', false}, true));
+    desktop.Caption = "notes.txt";
+    desktop.Program = "Editor.exe";
+    engine.Keys().CarryOut(3);
+    EXPECT_EQ(engine.Snapshot()->LastProgram, "Editor.exe");
+    EXPECT_EQ(engine.Snapshot()->CurrentProfile, 1);
+    front.Program = "other.exe";
+    EXPECT_FALSE(Key({'Z', false}));
+}
+
 }  // namespace
