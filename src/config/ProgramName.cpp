@@ -1,15 +1,11 @@
 #include "config/ProgramName.h"
 
-#include <array>
-#include <cstdint>
 
 namespace telvo::config {
 
-namespace {
-
-// Upper case of each byte as Windows-1252 text.
-constexpr std::array<std::uint8_t, 256> MakeUpperTable() {
-    std::array<std::uint8_t, 256> table{};
+AnsiLetterCase Windows1252LetterCase() {
+    AnsiLetterCase letterCase;
+    std::array<std::uint8_t, 256>& table = letterCase.Upper;
     for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c);
     for (int c = 'a'; c <= 'z'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'a' + 'A');
     // à..þ to À..Þ, except ÷ (0xF7), which is no letter.
@@ -19,19 +15,29 @@ constexpr std::array<std::uint8_t, 256> MakeUpperTable() {
     table[0x9C] = 0x8C;  // œ Œ
     table[0x9E] = 0x8E;  // ž Ž
     table[0xFF] = 0x9F;  // ÿ Ÿ
-    return table;
+    return letterCase;
 }
 
-constexpr std::array<std::uint8_t, 256> Upper = MakeUpperTable();
+namespace {
 
-std::uint8_t UpperOf(char c) { return Upper[static_cast<std::uint8_t>(c)]; }
+AnsiLetterCase inForce = Windows1252LetterCase();
 
 }  // namespace
 
+void UseAnsiLetterCase(const AnsiLetterCase& letterCase) { inForce = letterCase; }
+
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (UpperOf(a[i]) != UpperOf(b[i])) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto x = static_cast<std::uint8_t>(a[i]), y = static_cast<std::uint8_t>(b[i]);
+        if (inForce.LeadBytes.test(x) || inForce.LeadBytes.test(y)) {
+            // A double-byte character: both bytes as they are.
+            if (x != y) return false;
+            if (++i < a.size() && a[i] != b[i]) return false;
+            continue;
+        }
+        if (inForce.Upper[x] != inForce.Upper[y]) return false;
+    }
     return true;
 }
 

@@ -27,6 +27,32 @@ std::string ProgramFileNameOf(DWORD processId) {
     return ansi;
 }
 
+config::AnsiLetterCase AnsiLetterCaseOfThisSystem() {
+    config::AnsiLetterCase letterCase;
+    CPINFO info{};
+    if (GetCPInfo(CP_ACP, &info))
+        for (int range = 0; range + 1 < MAX_LEADBYTES && info.LeadByte[range] != 0; range += 2)
+            for (int b = info.LeadByte[range]; b <= info.LeadByte[range + 1]; ++b) letterCase.LeadBytes.set(static_cast<std::size_t>(b));
+    WCHAR wide[256] = {};
+    for (int b = 1; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        if (letterCase.LeadBytes.test(static_cast<std::size_t>(b)) || MultiByteToWideChar(CP_ACP, 0, &byte, 1, &wide[b], 1) != 1)
+            wide[b] = 0;
+    }
+    // Each byte stands for the first byte that compares equal to it.
+    for (int b = 0; b < 256; ++b) {
+        letterCase.Upper[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(b);
+        if (wide[b] == 0) continue;
+        for (int c = 1; c < b; ++c) {
+            if (wide[c] != 0 && CompareStringOrdinal(&wide[b], 1, &wide[c], 1, TRUE) == CSTR_EQUAL) {
+                letterCase.Upper[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(c);
+                break;
+            }
+        }
+    }
+    return letterCase;
+}
+
 const std::string& ForegroundProgramCache::Of(HWND window) {
     DWORD process = 0;
     if (window) GetWindowThreadProcessId(window, &process);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "config/ProgramName.h"
 #include "engine/DesktopPort.h"
 
 namespace telvo::win32 {
@@ -15,6 +16,11 @@ namespace telvo::win32 {
 // PROCESS_QUERY_LIMITED_INFORMATION, its path cannot be read, or the name
 // has a character the ANSI code page lacks. Asks no window anything.
 std::string ProgramFileNameOf(DWORD processId);
+
+// How this system's ANSI code page compares with letter case ignored, taken
+// from CompareStringOrdinal (ignoring case) of each pair of single-byte
+// characters; the lead bytes from GetCPInfo.
+config::AnsiLetterCase AnsiLetterCaseOfThisSystem();
 
 // The program file of the window in front, read once per window: kept with
 // the window's handle and its process, read again when either differs.

@@ -112,6 +112,43 @@ TEST(ProgramName, IgnoresCaseAsCompareStringOrdinalDoes) {
         EXPECT_EQ(telvo::config::SameIgnoringCase(n.a, n.b), windowsSame(n.a, n.b)) << n.a << " / " << n.b;
 }
 
+// The letter case the program takes from this system at start is the core's
+// own in code page 1252.
+TEST(ProgramName, TheSystemsLetterCaseIsTheCoresInCodePage1252) {
+    if (GetACP() != 1252) GTEST_SKIP() << "the table is of code page 1252";
+    const telvo::config::AnsiLetterCase system = AnsiLetterCaseOfThisSystem();
+    const telvo::config::AnsiLetterCase core = telvo::config::Windows1252LetterCase();
+    for (std::size_t b = 0; b < 256; ++b) EXPECT_EQ(int(system.Upper[b]), int(core.Upper[b])) << "byte " << b;
+    EXPECT_TRUE(system.LeadBytes.none());
+}
+
+// Run only in a process whose ANSI code page is 932: with the system's
+// letter case in force, a double-byte character compares as a whole, never
+// folded byte by byte, as CompareStringOrdinal compares it.
+TEST(ProgramNameJapaneseCodePage, DoubleByteCharactersCompareWhole) {
+    ASSERT_EQ(GetACP(), 932u) << "the Japanese code page is not in effect";
+    const auto windowsSame = [](const std::string& a, const std::string& b) {
+        WCHAR wa[64] = {}, wb[64] = {};
+        const int la = MultiByteToWideChar(CP_ACP, 0, a.data(), static_cast<int>(a.size()), wa, 64);
+        const int lb = MultiByteToWideChar(CP_ACP, 0, b.data(), static_cast<int>(b.size()), wb, 64);
+        return CompareStringOrdinal(wa, la, wb, lb, TRUE) == CSTR_EQUAL;
+    };
+    telvo::config::UseAnsiLetterCase(AnsiLetterCaseOfThisSystem());
+    const struct {
+        const char* a;
+        const char* b;
+    } names[] = {
+        {"vlc.exe", "VLC.EXE"},
+        {"\x83\x41.exe", "\x83\x61.exe"},  // the trail byte an ASCII letter: two characters
+        {"\xE0\x40.exe", "\xC0\x40.exe"},  // a lead byte against a half-width katakana
+        {"\x93\xFA.exe", "\x93\xFA.EXE"},  // the same character
+        {"\xB1.exe", "\xB1.exe"},
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(telvo::config::SameIgnoringCase(n.a, n.b), windowsSame(n.a, n.b)) << n.a << " / " << n.b;
+    telvo::config::UseAnsiLetterCase(telvo::config::Windows1252LetterCase());
+}
+
 std::string WaitForFile(const std::string& path, DWORD milliseconds) {
     if (!PumpUntil([&] { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }, milliseconds)) return "";
     std::ifstream in(path, std::ios::binary);
