@@ -1,7 +1,8 @@
 // The dispatch of one press. Baselines named in each benchmark's label:
 // - a press in an unchanged window against ExpandKeyTokens + SendKeySequence
 //   of the same sequence alone (what the dispatch adds: caption read and
-//   compare, code map);
+//   compare, code map), with and without a profile named after a program
+//   file (then the program's compare too);
 // - a profile follow over 10,000 profiles against one over 1,000 (linear
 //   growth gives a ratio near 10).
 #include <benchmark/benchmark.h>
@@ -64,6 +65,26 @@ void BM_PressInUnchangedWindow(benchmark::State& state) {
     benchmark::DoNotOptimize(keyboard.events);
 }
 
+// The same with a profile named after a program file in the list: the
+// program in front is asked at every press (the desktop keeps it per
+// window), and compared with the last follow's.
+void BM_PressInUnchangedWindowWithProgramProfile(benchmark::State& state) {
+    DispatchRig rig;
+    auto& [activity, view, profiles, applications, desktop, keyboard, dispatch] = rig;
+    profiles.AddProfile("Player");
+    profiles.SetProfileKey(VolumeUp, Sequence);
+    profiles.AddProfile("other.exe");
+    desktop.Caption = "Music Player - track 3 - a caption of ordinary length for a window";
+    desktop.Program = "player.exe";
+    dispatch.DispatchCode(VolumeUpReady, ReceiverInterface::ReadyFlag);
+
+    const std::size_t allocationsBefore = AllocationCount();
+    for (auto _ : state) dispatch.DispatchCode(VolumeUpReady, ReceiverInterface::ReadyFlag);
+    state.counters["allocations/press"] =
+        static_cast<double>(AllocationCount() - allocationsBefore) / static_cast<double>(state.iterations());
+    benchmark::DoNotOptimize(keyboard.events);
+}
+
 // Every press comes from another window whose caption matches no profile, so
 // every press walks the whole list.
 void BM_ProfileFollow(benchmark::State& state) {
@@ -83,4 +104,5 @@ void BM_ProfileFollow(benchmark::State& state) {
 
 BENCHMARK(BM_TypeSequenceAlone)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PressInUnchangedWindow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PressInUnchangedWindowWithProgramProfile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProfileFollow)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);

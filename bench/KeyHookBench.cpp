@@ -20,6 +20,7 @@ public:
     bool ModifierDown() override { return false; }
     Front WhatIsInFront() override { return Front::Other; }
     std::string_view Caption() override { return "Program number 19 - a caption of ordinary length for a window"; }
+    std::string_view ProgramName() override { return "program19.exe"; }
 };
 
 class NullSink : public KeyPressSink {

@@ -37,6 +37,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             break;
         }
     }
+    // Program names compare as this system's file names do, before the
+    // keyboard hook's thread can compare one.
+    config::UseAnsiLetterCase(win32::AnsiLetterCaseOfThisSystem());
     // The shell's launches want COM on this, the UI thread.
     win32::ComApartment com;
     try {

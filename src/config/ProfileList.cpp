@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "config/ProgramName.h"
+
 namespace telvo::config {
 
 tKeyLayout::~tKeyLayout() {
@@ -127,17 +129,32 @@ void ProfileList::DeleteProfile(int number) {
     Changed();
 }
 
-std::optional<FoundProfile> ProfileList::FindProfileByCaption(const std::string& caption) const {
-    if (caption.empty()) return std::nullopt;
+std::optional<ProfileFound> MatchProfileName(std::string_view name, std::string_view caption, std::string_view program) {
+    if (name.empty()) return std::nullopt;
+    if (caption.find(name) != std::string_view::npos) return ProfileFound::ByCaption;
+    if (!program.empty() && IsProgramName(name) && SameIgnoringCase(name, program)) return ProfileFound::ByProgram;
+    return std::nullopt;
+}
+
+void ProfileList::Changed() {
+    hasProgramProfile_ = false;
+    for (const tKeyLayout* p = firstLayout_.get(); p && !hasProgramProfile_; p = p->Next.get())
+        hasProgramProfile_ = IsProgramName(p->Name);
+    if (OnChanged) OnChanged();
+}
+
+std::optional<FoundProfile> ProfileList::FindProfile(std::string_view caption, std::string_view program) const {
+    if (caption.empty() && program.empty()) return std::nullopt;
     int number = 0;
     for (tKeyLayout* p = firstLayout_.get(); p; p = p->Next.get(), ++number) {
-        if (!p->Name.empty() && caption.find(p->Name) != std::string::npos) return FoundProfile{p, number};
+        if (const std::optional<ProfileFound> how = MatchProfileName(p->Name, caption, program))
+            return FoundProfile{p, number, *how};
     }
     return std::nullopt;
 }
 
-std::optional<FoundProfile> ProfileList::FollowCaption(const std::string& caption) {
-    const std::optional<FoundProfile> found = FindProfileByCaption(caption);
+std::optional<FoundProfile> ProfileList::FollowCaption(const std::string& caption, std::string_view program) {
+    const std::optional<FoundProfile> found = FindProfile(caption, program);
     currentLayout_ = found ? found->Profile : nullptr;
     if (found) {
         shownLayout_ = found->Profile;

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "remote/Buttons.h"
@@ -68,10 +70,20 @@ public:
     void ShowKey(remote::ButtonIndex, const std::string&) override {}
 };
 
+// How a profile was found for a window: its name occurs in the caption, or
+// it names the window's program file (IsProgramName).
+enum class ProfileFound : std::uint8_t { ByCaption, ByProgram };
+
+// Whether a profile of this name matches the window of that caption and
+// program file name (empty when it could not be read), and how: by caption
+// first, then by program. An empty name matches nothing.
+std::optional<ProfileFound> MatchProfileName(std::string_view name, std::string_view caption, std::string_view program);
+
 // A profile found by its place in the list.
 struct FoundProfile {
     tKeyLayout* Profile;
     int Number;  // position from 0 at FirstLayout
+    ProfileFound How = ProfileFound::ByCaption;
 };
 
 class ProfileList {
@@ -129,15 +141,22 @@ public:
     // profile 0 was removed; no progs entry is selected; column 1 shows the
     // current profile or is cleared.
     void DeleteProfile(int number);
-    // The first profile, in list order, whose non-empty name occurs in caption
-    // (exact bytes, case counts), or none. Changes nothing.
-    std::optional<FoundProfile> FindProfileByCaption(const std::string& caption) const;
+    // The first profile, in list order, that matches the window in front:
+    // its non-empty name occurs in caption (exact bytes, case counts), or it
+    // names a program file (IsProgramName) that is program, letter case
+    // ignored. program is the file name of the window's program, empty when
+    // it could not be read. None when no profile matches. Changes nothing.
+    std::optional<FoundProfile> FindProfile(std::string_view caption, std::string_view program = {}) const;
 
-    // The profile follow for a new foreground caption: the profile found for
-    // caption becomes current (none included); on a match its progs entry is
-    // selected and column 1 shows its sequences, otherwise the view keeps
-    // what it shows. Returns what was found.
-    std::optional<FoundProfile> FollowCaption(const std::string& caption);
+    // Whether some profile's name names a program file. While none does, the
+    // program in front never matters.
+    bool HasProgramProfile() const { return hasProgramProfile_; }
+
+    // The profile follow for a new window in front: the profile found for
+    // caption and program becomes current (none included); on a match its
+    // progs entry is selected and column 1 shows its sequences, otherwise
+    // the view keeps what it shows. Returns what was found.
+    std::optional<FoundProfile> FollowCaption(const std::string& caption, std::string_view program = {});
 
     // Number of profiles, counted along the chain.
     int ProfileCount() const;
@@ -154,9 +173,9 @@ public:
     std::function<void()> OnChanged;
 
 private:
-    void Changed() const {
-        if (OnChanged) OnChanged();
-    }
+    // Every change of names ends here, so the program-name flag is counted
+    // again before anyone is told.
+    void Changed();
     tKeyLayout* ProfileAt(int number) const;
     // The selected entry's profile when no profile is current, or none.
     tKeyLayout* SelectedWhileNoneIsCurrent(int& number) const;
@@ -168,6 +187,7 @@ private:
     tKeyLayout* currentLayout_ = nullptr;
     int selectedEntry_ = -1;
     tKeyLayout* shownLayout_ = nullptr;
+    bool hasProgramProfile_ = false;
 };
 
 }  // namespace telvo::config

@@ -73,7 +73,9 @@ void ButtonDispatch::Report(const Press& press, remote::ButtonIndex button, Pres
         event.Outcome = outcome;
         if (current != nullptr) {
             event.Profile.assign(current->Name);
-            event.Way = current == followed_ ? ProfileWay::ByCaption : ProfileWay::Chosen;
+            event.Way = current != followed_ ? ProfileWay::Chosen
+                        : followedByProgram_ ? ProfileWay::ByProgram
+                                             : ProfileWay::ByCaption;
         }
         event.Detail.assign(detail);
     });
@@ -114,14 +116,20 @@ void ButtonDispatch::Run(Press first) {
 
 void ButtonDispatch::CarryOut(const Press& press) {
     // The caption is read on every press, when it is carried out: the keys go
-    // to the window in front then. The profile search and the refill of the
-    // grid run only when it changed since the last follow.
+    // to the window in front then. The program file only while a profile is
+    // named after one (the desktop keeps it per window). The profile search
+    // and the refill of the grid run only when either changed since the last
+    // follow.
     desktop_.ReadForegroundCaption(captionBuffer_);
     const std::string_view caption(captionBuffer_);
-    if (caption != LastCaption && profiles_.FirstLayout() != nullptr) {
+    const bool byProgram = profiles_.HasProgramProfile();
+    const std::string_view program = byProgram ? desktop_.ForegroundProgram() : std::string_view();
+    if ((caption != LastCaption || (byProgram && program != LastProgram)) && profiles_.FirstLayout() != nullptr) {
         LastCaption.assign(caption);
-        const std::optional<config::FoundProfile> found = profiles_.FollowCaption(LastCaption);
+        LastProgram.assign(program);
+        const std::optional<config::FoundProfile> found = profiles_.FollowCaption(LastCaption, LastProgram);
         followed_ = found ? found->Profile : nullptr;
+        followedByProgram_ = found && found->How == config::ProfileFound::ByProgram;
         if (OnFollowed) OnFollowed();
     }
 

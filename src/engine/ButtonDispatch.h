@@ -48,8 +48,13 @@ public:
 
     // The caption that the last profile follow saw; empty at start.
     std::string LastCaption;
+    // The program file in front at the last profile follow, read only while
+    // a profile names a program file; empty at start.
+    std::string LastProgram;
     // Called after every profile follow (a press in a window whose caption
-    // differs from LastCaption), never for a press in the same window.
+    // differs from LastCaption, or, while a profile names a program file,
+    // whose program differs from LastProgram), never for a press in the same
+    // window.
     std::function<void()> OnFollowed;
     // Where every press, its outcome and every press dropped is told; none
     // for no log.
@@ -95,6 +100,7 @@ private:
     // The profile the last follow made current (none when it found none, or
     // the user chose another since).
     const config::tKeyLayout* followed_ = nullptr;
+    bool followedByProgram_ = false;  // it matched the program file, not the caption
 };
 
 }  // namespace telvo::engine

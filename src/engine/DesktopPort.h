@@ -1,6 +1,7 @@
-// Port to the desktop: the caption of the foreground window and the shell's
-// program launch. The Win32 adapter uses GetForegroundWindow/GetWindowTextA
-// and ShellExecuteA; tests use fakes.
+// Port to the desktop: the caption and the program file of the foreground
+// window, and the shell's program launch. The Win32 adapter uses
+// GetForegroundWindow/GetWindowTextA, QueryFullProcessImageNameW and
+// ShellExecuteA; tests use fakes.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,12 @@ public:
     // text, cut after its 79th character; the empty text when there is no
     // foreground window or it has no caption.
     virtual void ReadForegroundCaption(char (&buffer)[CaptionBufferSize]) = 0;
+
+    // The file name (no directory) of the foreground window's program, ANSI;
+    // the empty text when there is no foreground window or its program cannot
+    // be read. Valid until the next call. Read once per window in front: asked
+    // again for the same window and process, it answers from what it kept.
+    virtual std::string_view ForegroundProgram() = 0;
 
     // Asks the shell to open file (the whole path, no parameters) with
     // directory as the working folder (an empty text, not none, when the path

@@ -10,14 +10,16 @@ using remote::KeyForegroundPort;
 using remote::KeyTable;
 using remote::NoButton;
 
-bool WouldAct(const PressSnapshot& snapshot, std::string_view caption, ButtonIndex button) {
+bool WouldAct(const PressSnapshot& snapshot, std::string_view caption, std::string_view program, ButtonIndex button) {
     if (button >= remote::ButtonCount) return false;
+    if (!snapshot.ByProgram) program = {};
     int current = snapshot.CurrentProfile;
-    if (caption != snapshot.LastCaption && !snapshot.Profiles.empty()) {
+    const bool moved = caption != snapshot.LastCaption || (snapshot.ByProgram && program != snapshot.LastProgram);
+    if (moved && !snapshot.Profiles.empty()) {
+        // The dispatch's follow, on the copy: ProfileList::FindProfile.
         current = -1;
-        for (std::size_t i = 0; i < snapshot.Profiles.size() && !caption.empty(); ++i) {
-            const std::string& name = snapshot.Profiles[i].Name;
-            if (!name.empty() && caption.find(name) != std::string_view::npos) {
+        for (std::size_t i = 0; i < snapshot.Profiles.size(); ++i) {
+            if (config::MatchProfileName(snapshot.Profiles[i].Name, caption, program)) {
                 current = static_cast<int>(i);
                 break;
             }
@@ -100,7 +102,10 @@ bool KeyDecision::Decide(ButtonIndex button, KeyForegroundPort& front) {
     if (front.ModifierDown()) return false;
     if (front.WhatIsInFront() != KeyForegroundPort::Front::Other) return false;
     const std::shared_ptr<const PressSnapshot> snapshot = snapshots_.Current();
-    return WouldAct(*snapshot, front.Caption(), button);
+    const std::string_view caption = front.Caption();
+    // The program file is read only while a profile is named after one.
+    const std::string_view program = snapshot->ByProgram ? front.ProgramName() : std::string_view();
+    return WouldAct(*snapshot, caption, program, button);
 }
 
 void KeyDecision::StartHold(const HookKeyEvent& event, ButtonIndex button, bool taken, bool learned) {

@@ -29,12 +29,16 @@
 
 namespace telvo::engine {
 
-// Whether a press of button in the window of that caption would do
-// anything, by the snapshot and without changing anything: the profile
-// follow evaluated for caption (only when it differs from the snapshot's
-// LastCaption and there are profiles), then the profile's sequence for the
-// button, or a program the application table's rule launches.
-bool WouldAct(const PressSnapshot& snapshot, std::string_view caption, remote::ButtonIndex button);
+// Whether a press of button in the window of that caption and program file
+// would do anything, by the snapshot and without changing anything: the
+// profile follow evaluated for caption and program (only when the caption
+// differs from the snapshot's LastCaption, or while the snapshot is
+// ByProgram the program from its LastProgram, and there are profiles), then
+// the profile's sequence for the button, or a program the application
+// table's rule launches. program counts only while the snapshot is
+// ByProgram.
+bool WouldAct(const PressSnapshot& snapshot, std::string_view caption, std::string_view program,
+              remote::ButtonIndex button);
 
 // Repeats of a hold that press nothing after its press.
 inline constexpr int KeySwallowedRepeats = 3;

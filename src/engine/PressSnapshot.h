@@ -1,7 +1,8 @@
 // What a press would do, as a read-only copy for another thread: the
 // profiles' names in list order, which buttons have a sequence in each,
-// which buttons have a program, EPAR, the current profile and the caption
-// of the last profile follow. The engine makes a new one after
+// which buttons have a program, EPAR, the current profile, whether a profile
+// is named after a program file, and the caption and program of the last
+// profile follow. The engine makes a new one after
 // every change and swaps it in whole; a reader takes the pointer and reads
 // its copy for as long as it likes, never the engine's own state.
 #pragma once
@@ -30,11 +31,13 @@ struct PressSnapshot {
     ButtonSet Programs;  // the buttons with a program path
     bool LaunchWhileProfile = false;
     int CurrentProfile = -1;  // its place in Profiles, -1 for none
+    bool ByProgram = false;   // ProfileList::HasProgramProfile
     std::string LastCaption;  // ButtonDispatch::LastCaption
+    std::string LastProgram;  // ButtonDispatch::LastProgram
 };
 
 PressSnapshot TakePressSnapshot(const config::ProfileList& profiles, const config::ApplicationTable& applications,
-                                std::string_view lastCaption = {});
+                                std::string_view lastCaption = {}, std::string_view lastProgram = {});
 
 // The snapshot in force. Publish and Current may be called on any thread;
 // the lock is held only to copy or swap the pointer.

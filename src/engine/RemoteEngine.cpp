@@ -59,7 +59,7 @@ void RemoteEngine::HoldRepeats(const remote::PressSource& source, remote::Button
 void RemoteEngine::PublishSnapshot() {
     if (!loading_)
         snapshot_.Publish(
-            std::make_shared<const PressSnapshot>(TakePressSnapshot(profiles_, applications_, dispatch_.LastCaption)));
+            std::make_shared<const PressSnapshot>(TakePressSnapshot(profiles_, applications_, dispatch_.LastCaption, dispatch_.LastProgram)));
 }
 
 StartState RemoteEngine::Start() {

@@ -32,6 +32,9 @@ public:
     virtual bool ModifierDown() = 0;         // Ctrl, Alt or a Windows key down now
     virtual Front WhatIsInFront() = 0;       // a window of this program (any), the Receiver window
     virtual std::string_view Caption() = 0;  // the window in front's caption, ANSI, at most 79 chars
+    // The file name of the window in front's program, ANSI; empty when it
+    // cannot be read. Valid until the next call.
+    virtual std::string_view ProgramName() = 0;
 };
 
 // Where the hook thread hands its outcome to the user-interface thread.

@@ -52,6 +52,8 @@ std::string_view Win32KeyForeground::Caption() {
     return std::string_view(caption_, kept);
 }
 
+std::string_view Win32KeyForeground::ProgramName() { return program_.Of(GetForegroundWindow()); }
+
 namespace {
 
 constexpr UINT PressedMessage = WM_APP + 1;  // wParam: the button

@@ -15,6 +15,7 @@
 #include "base/KeyboardHook.h"
 #include "engine/KeyDecision.h"
 #include "remote/KeyHookPort.h"
+#include "win32/Win32Desktop.h"
 
 namespace telvo::win32 {
 
@@ -36,8 +37,8 @@ protected:
 // The window in front: GetForegroundWindow, its process by
 // GetWindowThreadProcessId, its caption by InternalGetWindowText (which sends
 // no message, so a window of this program's busy user-interface thread never
-// holds the hook up) in ANSI as GetWindowTextA gives it; the modifiers by
-// GetAsyncKeyState.
+// holds the hook up) in ANSI as GetWindowTextA gives it, its program file as
+// the desktop reads it (kept per window); the modifiers by GetAsyncKeyState.
 class Win32KeyForeground final : public remote::KeyForegroundPort {
 public:
     // The Receiver window, or null while there is none; from any thread.
@@ -47,10 +48,12 @@ public:
     Front WhatIsInFront() override;
     // Valid until the next call.
     std::string_view Caption() override;
+    std::string_view ProgramName() override;
 
 private:
     std::atomic<HWND> receiver_{nullptr};
     char caption_[80] = {};
+    ForegroundProgramCache program_;
 };
 
 // Hands presses and learned keys from the hook thread to the thread that

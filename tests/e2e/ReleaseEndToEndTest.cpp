@@ -101,6 +101,8 @@ TEST_F(I686Release, BindsTheReceiverTypesLaunchesShowsTheTrayAndSaves) {
     const std::string applications =
         Section("[Applications]", "EPAR=1\r\n", 4, tools + "launch_marker.exe");
     const std::string release = Section("[Prog0]", "Progname=Release\r\n", 3, "Hi from i686!_F13__WAIT__ENTER_\xE4\x80");
+    // A profile named after the program file of the 64-bit target program.
+    const std::string byProgram = Section("[Prog1]", "Progname=TARGET_APP.EXE\r\n", 3, "by program");
     // A LIRC server too: the i686 Winsock, loaded by the program, and its
     // events through the window of the connection.
     WSADATA winsock;
@@ -111,7 +113,7 @@ TEST_F(I686Release, BindsTheReceiverTypesLaunchesShowsTheTrayAndSaves) {
     // F13 of the keyboard is "1" too: the keyboard hook's thread in this
     // build, and the F13 of the sequence, its own, which it never takes.
     const std::string keysSection = "[Keys]\r\n3=_F13_\r\n\r\n";
-    remote.WriteSettings(Common(1) + applications + release + lircSection + keysSection);
+    remote.WriteSettings(Common(2) + applications + release + byProgram + lircSection + keysSection);
 
     const DWORD started = GetTickCount();
     remote.Start({}, StartTime);
@@ -165,6 +167,13 @@ TEST_F(I686Release, BindsTheReceiverTypesLaunchesShowsTheTrayAndSaves) {
         Sleep(1000);
         EXPECT_EQ(target.Text(), thrice) << "the F13 it typed pressed \"1\" again";
     }
+    // A window of the 64-bit target program whose caption names no profile:
+    // the profile named after its program file, read from this 32-bit build.
+    {
+        TargetWindow other("Another caption");
+        remote.AppendScript("1 0xD8\r\n");
+        EXPECT_TRUE(WaitFor([&] { return other.Text() == "by program"; }, FirstTime)) << other.Text();
+    }
 
     // The tray icon: a left click shows the main window where it belongs.
     const POINT icon = TrayIconPoint();
@@ -174,7 +183,7 @@ TEST_F(I686Release, BindsTheReceiverTypesLaunchesShowsTheTrayAndSaves) {
     ASSERT_TRUE(WaitForForeground(main, FirstTime)) << "the main window in front";
     EXPECT_EQ(PlaceOf(main), MainWindowFirstPlace);
     HWND list = FindWindowExA(main, nullptr, "ListBox", nullptr);
-    EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
     Screenshot("i686-main-window");
 
     // A profile added through the name dialog.
@@ -183,7 +192,7 @@ TEST_F(I686Release, BindsTheReceiverTypesLaunchesShowsTheTrayAndSaves) {
     user.Type("Notes");
     user.Press(VK_RETURN);
     EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(nameDialog); }, FirstTime));
-    EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 3);
 
     // A save that fails: the error thrown in the close is shown in the error
     // box, and the program goes on.
@@ -214,7 +223,8 @@ TEST_F(I686Release, BindsTheReceiverTypesLaunchesShowsTheTrayAndSaves) {
     ASSERT_TRUE(remote.WaitForExit(FirstTime)) << "Unload did not end the program";
     EXPECT_TRUE(WaitFor([] { return !TrayIconShown(); }, 10000)) << "the icon stayed in the tray";
     EXPECT_EQ(remote.Settings(),
-              Common(2) + applications + release + Section("[Prog1]", "Progname=Notes\r\n", -1, "") + lircSection + keysSection);
+              Common(3) + applications + release + byProgram + Section("[Prog2]", "Progname=Notes\r\n", -1, "") +
+                  lircSection + keysSection);
     lirc.Stop();
     WSACleanup();
 }

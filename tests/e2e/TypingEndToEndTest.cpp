@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -109,4 +110,23 @@ TEST_F(TypingEndToEnd, ClosingTheMainWindowEndsTheTypingWithItsModifiersReleased
     // release opens no Start menu.
     EXPECT_EQ(messages, (std::vector<std::string>{"down 17 29 0", "down 91 91 1", "down 232 0 0", "up 232 0 0",
                                                   "up 91 91 1", "up 17 29 0"}));
+}
+
+// A profile named after the program file of the window in front, written in
+// another letter case, whose caption does not contain the name: a press
+// types its sequence, not the sequence of a profile before it whose name the
+// caption lacks too.
+TEST_F(TypingEndToEnd, AProfileNamedAfterTheProgramFileTypesInItsWindowWhateverItsCaption) {
+    RemoteInstance remote("typing-by-program");
+    remote.WriteSettings("[Common]\r\nPrograms=2\r\n"
+                         "[Prog0]\r\nProgname=Elsewhere\r\n3=y\r\n"
+                         "[Prog1]\r\nProgname=KEY_LOG_APP.EXE\r\n3=xab\r\n");
+    remote.Start();
+    KeyLogWindow log("A film - 1h 32min", remote.Folder());
+    remote.AppendScript(ButtonOne);
+    ASSERT_TRUE(WaitFor([&] { return log.Received("up 66 48 0"); }, 20000)) << "nothing typed by program";
+    std::vector<std::string> messages;
+    for (const std::string& line : log.Lines()) messages.push_back(KeyLogWindow::Message(line));
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "down 65 30 0"), messages.end());
+    EXPECT_EQ(std::find(messages.begin(), messages.end(), "down 89 21 0"), messages.end()) << "typed Elsewhere's y";
 }

@@ -312,8 +312,8 @@ TEST_F(KeyboardHookTest, TheWatchIsCalledAndReinstallsThroughThePort) {
 }
 
 // What the hook thread reads of the window in front, for a window of this
-// process and of another: whose it is, and its caption in ANSI, cut to 79
-// characters, without a message sent to it.
+// process and of another: whose it is, its caption in ANSI, cut to 79
+// characters, without a message sent to it, and its program file.
 TEST(KeyForeground, TellsWhoseWindowIsInFrontAndItsCaption) {
     // 0xE9 is e with an acute accent in the tests' code page 1252.
     const std::string caption = "Caf\xE9 " + std::string(90, 'x');
@@ -322,6 +322,7 @@ TEST(KeyForeground, TellsWhoseWindowIsInFrontAndItsCaption) {
     SetWindowTextA(own.Handle(), caption.c_str());
     EXPECT_EQ(front.WhatIsInFront(), remote::KeyForegroundPort::Front::OwnWindow);
     EXPECT_EQ(std::string(front.Caption()), caption.substr(0, 79));
+    EXPECT_EQ(std::string(front.ProgramName()), "platform_tests.exe");
     front.SetReceiverWindow(own.Handle());
     EXPECT_EQ(front.WhatIsInFront(), remote::KeyForegroundPort::Front::ReceiverWindow);
 
@@ -341,6 +342,7 @@ TEST(KeyForeground, TellsWhoseWindowIsInFrontAndItsCaption) {
     })) << "the other program's window is not in front";
     EXPECT_EQ(front.WhatIsInFront(), remote::KeyForegroundPort::Front::Other);
     EXPECT_EQ(front.Caption(), "Another program's window");
+    EXPECT_EQ(std::string(front.ProgramName()), "target_app.exe");
     if (other) PostMessageA(other, WM_CLOSE, 0, 0);
     WaitForSingleObject(process.hProcess, 5000);
     CloseHandle(process.hThread);

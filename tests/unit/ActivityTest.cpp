@@ -101,6 +101,19 @@ TEST_F(ActivityTest, AProfileChosenAgainIsNoLongerByCaption) {
                        }));
 }
 
+// A profile named after the program in front, whatever the caption says.
+TEST_F(ActivityTest, AProfileFoundByItsProgramSaysSo) {
+    profiles.AddProfile("Editor");
+    profiles.AddProfile("vlc.exe");
+    desktop.Program = "VLC.EXE";
+    Press(BlankReady, "holiday.mkv");
+    Press(BlankReady, "Notes - Editor");  // the caption's profile comes first in the list
+    EXPECT_EQ(Lines(), (std::vector<std::string>{
+                           "card 0x9C; Blank; vlc.exe, by program; nothing: no sequence and no program",
+                           "card 0x9C; Blank; Editor, by caption; nothing: no sequence and no program",
+                       }));
+}
+
 TEST_F(ActivityTest, PressesOfLircAndKeysSayWhatWasHeard) {
     profiles.AddProfile("Player");
     profiles.SetProfileKey(VolumeUp, "+");

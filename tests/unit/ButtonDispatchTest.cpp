@@ -167,6 +167,49 @@ TEST_F(DispatchTest, NoMatchLeavesTheViewAndLaunchesWithoutTheFlag) {
     EXPECT_EQ(dispatch.LastCaption, "Calculator");
 }
 
+TEST_F(DispatchTest, AProgramProfileFollowsTheProgramInFrontWhateverItsCaption) {
+    AddProfiles({"Editor", "vlc.exe"});
+    profiles.SetProfileKey(VolumeUp, "v");
+    profiles.SelectProfile(0);
+    profiles.SetProfileKey(VolumeUp, "e");
+    int follows = 0;
+    dispatch.OnFollowed = [&] { ++follows; };
+    desktop.Program = "VLC.EXE";
+    Press(VolumeUpReady, "A film - 1h");
+    Press(VolumeUpReady, "");                      // a caption that names nothing
+    Press(VolumeUpReady, "");                      // unchanged: no follow
+    desktop.Program = "mpv.exe";
+    Press(VolumeUpReady, "");                      // the same caption, another program
+    desktop.Program = "vlc.exe";
+    Press(VolumeUpReady, "Text Editor");           // Editor comes first in the list
+    desktop.Program = "";
+    Press(VolumeUpReady, "A film - 1h");           // the program unreadable: by caption only
+    EXPECT_EQ(Typed(), "vvve");
+    EXPECT_EQ(follows, 5);
+    EXPECT_EQ(dispatch.LastProgram, "");
+    EXPECT_EQ(dispatch.LastCaption, "A film - 1h");
+}
+
+TEST_F(DispatchTest, WithoutAProgramProfileTheProgramIsNeverRead) {
+    AddProfiles({"Player", "vlc"});
+    profiles.SetProfileKey(VolumeUp, "v");
+    desktop.Program = "vlc.exe";
+    Press(VolumeUpReady, "A film");
+    Press(VolumeUpReady, "Music Player");
+    EXPECT_EQ(desktop.ProgramReads, 0);
+    EXPECT_EQ(dispatch.LastProgram, "");
+    // Renamed after its program file, the profile brings the reading in;
+    // renamed back, it ends it.
+    profiles.SelectProfile(1);
+    profiles.RenameCurrentProfile("vlc.exe");
+    Press(VolumeUpReady, "A film");
+    EXPECT_EQ(desktop.ProgramReads, 1);
+    EXPECT_EQ(Typed(), "v");
+    profiles.RenameCurrentProfile("vlc");
+    Press(VolumeUpReady, "A film 2");
+    EXPECT_EQ(desktop.ProgramReads, 1);
+}
+
 TEST_F(DispatchTest, EmptyListNeverFollowsAndAlwaysFallsBackToTheTable) {
     applications.SetProgramPath(Power, "app.exe");
     applications.SetProgramPath(VolumeUp, "D:app.exe");

@@ -26,6 +26,9 @@ public:
     bool ModifierDown() override { return ++Asked, Modifier; }
     Front WhatIsInFront() override { return ++Asked, InFront; }
     std::string_view Caption() override { return ++Asked, Title; }
+    std::string Program = "player.exe";
+    int ProgramReads = 0;
+    std::string_view ProgramName() override { return ++Asked, ++ProgramReads, Program; }
 };
 
 class RecordingSink : public KeyPressSink {
@@ -82,14 +85,58 @@ TEST(KeyTaking, APressActsWhereTheFollowFindsASequenceOrTheTableAProgram) {
         PressSnapshot snapshot = TwoProfiles();
         snapshot.LaunchWhileProfile = c.epar;
         snapshot.CurrentProfile = c.current;
-        EXPECT_EQ(WouldAct(snapshot, c.caption, c.button), c.acts)
+        EXPECT_EQ(WouldAct(snapshot, c.caption, "player.exe", c.button), c.acts)
             << c.caption << ", button " << int(c.button) << ", EPAR " << c.epar << ", current " << c.current;
     }
     // Without profiles no caption changes anything.
     PressSnapshot programsOnly;
     programsOnly.Programs.set(ProgramButton);
-    EXPECT_TRUE(WouldAct(programsOnly, "Music Player", ProgramButton));
-    EXPECT_FALSE(WouldAct(programsOnly, "Music Player", PlayButton));
+    EXPECT_TRUE(WouldAct(programsOnly, "Music Player", "", ProgramButton));
+    EXPECT_FALSE(WouldAct(programsOnly, "Music Player", "", PlayButton));
+}
+
+// Player (current, followed in "Music Player" of player.exe) and a profile
+// named after vlc.exe with a sequence for button 3.
+PressSnapshot WithProgramProfile() {
+    PressSnapshot snapshot = TwoProfiles();
+    snapshot.Profiles[1].Name = "VLC.exe";
+    snapshot.ByProgram = true;
+    snapshot.LastProgram = "player.exe";
+    return snapshot;
+}
+
+TEST(KeyTaking, TheFollowMatchesByProgramAsTheDispatchDoes) {
+    const struct {
+        const char* caption;
+        const char* program;
+        ButtonIndex button;
+        bool acts;
+    } cases[] = {
+        {"Music Player", "player.exe", EditorButton, false},  // nothing moved: Player stays
+        {"Music Player", "vlc.exe", PlayButton, true},        // moved: Player, first in the list, by caption
+        {"Music Player", "vlc.exe", EditorButton, false},
+        {"A film", "vlc.exe", EditorButton, true},            // by program, any caption
+        {"", "vlc.exe", EditorButton, true},                  // an empty one too
+        {"A film", "", EditorButton, false},                  // unreadable: by caption only
+        {"A film", "", ProgramButton, true},
+        {"A film", "vlc.exe.bak", EditorButton, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WouldAct(WithProgramProfile(), c.caption, c.program, c.button), c.acts)
+            << c.caption << " / " << c.program << ", button " << int(c.button);
+    }
+    // The same caption as the last follow, in another program: the follow
+    // runs for the program alone.
+    PressSnapshot film = WithProgramProfile();
+    film.LastCaption = "A film";
+    film.LastProgram = "mpv.exe";
+    film.CurrentProfile = -1;
+    EXPECT_TRUE(WouldAct(film, "A film", "vlc.exe", EditorButton));
+    EXPECT_FALSE(WouldAct(film, "A film", "mpv.exe", EditorButton));
+    // Without a profile named after a program, the program never counts.
+    PressSnapshot captionsOnly = TwoProfiles();
+    captionsOnly.LastProgram = "player.exe";
+    EXPECT_FALSE(WouldAct(captionsOnly, "Music Player", "vlc.exe", EditorButton));
 }
 
 // One key event: a press or release of a key at a time, or the program's own.
@@ -187,6 +234,19 @@ TEST_F(KeyDecisionTest, ABoundKeyIsTakenWholeOnlyWhereItsButtonActsWithNoModifie
     front.Title = "Calculator";
     EXPECT_EQ(Feed({Down(F13, 200), Up(F13, 230)}), "TT");
     EXPECT_EQ(sink.Presses, (std::vector<int>{PlayButton, EditorButton}));
+}
+
+TEST_F(KeyDecisionTest, TheProgramInFrontIsReadOnlyForABoundKeyWhileAProfileIsNamedAfterOne) {
+    front.Title = "A film";
+    front.Program = "vlc.exe";
+    EXPECT_EQ(Feed({Down(F13), Up(F13), Down(Letter), Up(Letter)}), "----");
+    EXPECT_EQ(front.ProgramReads, 0);
+    snapshots.Publish(std::make_shared<const PressSnapshot>(WithProgramProfile()));
+    EXPECT_EQ(Feed({Down(Letter), Up(Letter)}), "--");
+    EXPECT_EQ(front.ProgramReads, 0);
+    EXPECT_EQ(Feed({Down(F13), Up(F13)}), "TT");
+    EXPECT_EQ(front.ProgramReads, 1);
+    EXPECT_EQ(sink.Presses, (std::vector<int>{EditorButton}));
 }
 
 TEST_F(KeyDecisionTest, AnUnboundKeyAsksNothingAndIsNeverKept) {

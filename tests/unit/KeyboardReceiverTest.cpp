@@ -36,6 +36,8 @@ public:
     bool ModifierDown() override { return false; }
     KeyForegroundPort::Front WhatIsInFront() override { return KeyForegroundPort::Front::Other; }
     std::string_view Caption() override { return Title; }
+    std::string Program;
+    std::string_view ProgramName() override { return Program; }
 };
 
 // The sink as the Win32 side has it, without the message between.
@@ -204,6 +206,30 @@ TEST_F(KeyboardReceiverTest, TheSnapshotFollowsTheWindowAndTheChosenProfile) {
     // Play in the calculator now types the chosen profile's sequence.
     front.Title = "Calculator";
     EXPECT_TRUE(Key({0xB3, true}));
+}
+
+// A profile renamed after a program file: the snapshot says so, carries the
+// program of each follow, and the hook takes a key in that program's window
+// whatever its caption.
+TEST_F(KeyboardReceiverTest, TheSnapshotCarriesTheProgramOfTheFollow) {
+    files.Files[Path] = PlayerWithKeys;
+    engine.Start();
+    EXPECT_FALSE(engine.Snapshot()->ByProgram);
+    engine.Profiles().SelectProfile(1);
+    engine.Profiles().RenameCurrentProfile("editor.exe");
+    EXPECT_TRUE(engine.Snapshot()->ByProgram);
+
+    front.Title = "notes.txt";
+    front.Program = "Editor.exe";
+    EXPECT_TRUE(Key({'Z', false}));
+    EXPECT_TRUE(Key({'Z', false}, true));
+    desktop.Caption = "notes.txt";
+    desktop.Program = "Editor.exe";
+    engine.Keys().CarryOut(3);
+    EXPECT_EQ(engine.Snapshot()->LastProgram, "Editor.exe");
+    EXPECT_EQ(engine.Snapshot()->CurrentProfile, 1);
+    front.Program = "other.exe";
+    EXPECT_FALSE(Key({'Z', false}));
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "config/ProfileList.h"
+#include "config/ProgramName.h"
 #include "support/FakeProfileView.h"
 #include "support/SmallStack.h"
 
@@ -206,12 +208,15 @@ TEST_F(ProfileListTest, LaterProfilesMoveUpAfterADelete) {
     EXPECT_EQ(list.ProfileCount(), 5);
 }
 
-TEST_F(ProfileListTest, FindProfileByCaption) {
+TEST_F(ProfileListTest, FindProfileByCaptionOrProgram) {
     struct Case {
         Names names;
         std::string caption;
         int number;  // -1: none
+        std::string program = {};  // the program file's name, empty: unreadable
+        ProfileFound how = ProfileFound::ByCaption;
     };
+    constexpr ProfileFound ByProgram = ProfileFound::ByProgram;
     const std::string name80(80, 'n');
     const Case cases[] = {
         {{"Editor", "Player"}, "Music Player - track 3", 1},
@@ -226,6 +231,24 @@ TEST_F(ProfileListTest, FindProfileByCaption) {
         {{"Player"}, "", -1},
         {{}, "Music Player", -1},
         {{"\xE4nderung"}, "Datei \xE4nderung", 0},  // 8-bit text, byte for byte
+        // By program file: whatever the caption, an empty one too.
+        {{"Editor", "vlc.exe"}, "A film - 2h", 1, "vlc.exe", ByProgram},
+        {{"vlc.exe"}, "", 0, "vlc.exe", ByProgram},
+        {{"VLC.EXE"}, "A film", 0, "vlc.exe", ByProgram},  // letter case ignored
+        {{"vlc.Exe"}, "A film", 0, "VLC.exe", ByProgram},
+        {{"\xC9" "diteur.exe"}, "x", 0, "\xE9" "diteur.exe", ByProgram},  // É and é, Windows-1252
+        {{"vlc.exe"}, "A film", -1, "vlc.exe2"},
+        {{"vlc.exe"}, "A film", -1, "xvlc.exe"},                         // the whole file name
+        {{"vlc.exe"}, "A film", -1},                                     // program unreadable
+        {{"vlc"}, "A film", -1, "vlc"},                                  // no .exe: by caption only
+        {{"bin\\vlc.exe"}, "A film", -1, "vlc.exe"},                   // a path is no program name
+        {{"bin/vlc.exe"}, "A film", -1, "bin/vlc.exe"},
+        {{".exe"}, "A film", -1, ".exe"},
+        // List order decides between caption and program.
+        {{"vlc.exe", "film"}, "A film", 0, "vlc.exe", ByProgram},
+        {{"film", "vlc.exe"}, "A film", 0, "vlc.exe"},
+        {{"vlc.exe"}, "vlc.exe - a film", 0, "other.exe"},  // the name in the caption counts too
+        {{"Player", "vlc.exe"}, "Music Player", 0, "vlc.exe"},
     };
     for (const Case& c : cases) {
         FakeProfileView v;
@@ -235,9 +258,11 @@ TEST_F(ProfileListTest, FindProfileByCaption) {
         const tKeyLayout* currentBefore = l.CurrentLayout();
         v.Calls.clear();
 
-        const auto found = l.FindProfileByCaption(c.caption);
-        EXPECT_EQ(found ? found->Number : -1, c.number) << c.caption;
+        const auto found = l.FindProfile(c.caption, c.program);
+        EXPECT_EQ(found ? found->Number : -1, c.number) << c.caption << " / " << c.program;
+        EXPECT_EQ(l.HasProgramProfile(), std::any_of(c.names.begin(), c.names.end(), IsProgramName));
         if (found) {
+            EXPECT_EQ(found->How, c.how) << c.caption << " / " << c.program;
             const tKeyLayout* p = l.FirstLayout();
             for (int i = 0; i < found->Number; ++i) p = p->Next.get();
             EXPECT_EQ(found->Profile, p);
