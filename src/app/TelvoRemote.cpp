@@ -43,6 +43,7 @@ TelvoRemote::TelvoRemote(const engine::EnginePorts& ports)
     static win32::Win32Clock clock;
     Engine.Activity().SetClock(clock);
     // The engine started with the main window: its [Keys] may want the hook.
+    keySink_.SetHeld([this](remote::ButtonIndex button, int repeats) { Engine.Keys().HeldWithoutPress(button, repeats); });
     Engine.Keys().OnHookNeededChanged = [this] { FollowHookNeed(); };
     FollowHookNeed();
     // Each press, in a few words, on screen while the user wants it.

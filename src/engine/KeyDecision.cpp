@@ -52,13 +52,19 @@ bool KeyDecision::OnKey(const HookKeyEvent& event, KeyForegroundPort& front, rem
     // The program's own keys count for nothing, not even for a hold: a
     // sequence that types the held key leaves its hold as it was.
     if (event.OwnKey) return false;
-    if (event.Up) return OnRelease(event);
+    if (event.Up) return OnRelease(event, sink);
     if (hold_.Active && hold_.Key == event.Key) return OnRepeat(event, sink);
     return OnPress(event, front, sink);
 }
 
-bool KeyDecision::OnRelease(const HookKeyEvent& event) {
-    if (hold_.Active && hold_.Key == event.Key) hold_.Active = false;
+void KeyDecision::EndHold(remote::KeyPressSink& sink) {
+    if (!hold_.Active) return;
+    hold_.Active = false;
+    if (hold_.Taken && !hold_.Learned && hold_.Idle > 0) sink.HeldWithoutPress(hold_.Button, hold_.Idle);
+}
+
+bool KeyDecision::OnRelease(const HookKeyEvent& event, remote::KeyPressSink& sink) {
+    if (hold_.Active && hold_.Key == event.Key) EndHold(sink);
     const std::size_t index = KeyTable::Index(event.Key);
     if (!takenDown_.test(index)) return false;
     takenDown_.reset(index);
@@ -66,7 +72,7 @@ bool KeyDecision::OnRelease(const HookKeyEvent& event) {
 }
 
 bool KeyDecision::OnPress(const HookKeyEvent& event, KeyForegroundPort& front, remote::KeyPressSink& sink) {
-    hold_.Active = false;  // a press of another key ends the hold
+    EndHold(sink);  // a press of another key ends the hold
     const std::size_t index = KeyTable::Index(event.Key);
     const ButtonIndex button = table_[index].load(std::memory_order_relaxed);
     const bool learning = learning_.load(std::memory_order_relaxed);
@@ -115,6 +121,7 @@ void KeyDecision::StartHold(const HookKeyEvent& event, ButtonIndex button, bool 
     hold_.Taken = taken;
     hold_.Learned = learned;
     hold_.Repeats = 0;
+    hold_.Idle = 0;
     hold_.LastPressTime = event.Time;
 }
 
@@ -123,9 +130,13 @@ bool KeyDecision::OnRepeat(const HookKeyEvent& event, remote::KeyPressSink& sink
     if (hold_.Learned) return true;
     if (hold_.Repeats < KeySwallowedRepeats) {
         ++hold_.Repeats;
+        ++hold_.Idle;
         return true;
     }
-    if (disableRepeat_.load(std::memory_order_relaxed)) return true;
+    if (disableRepeat_.load(std::memory_order_relaxed)) {
+        ++hold_.Idle;
+        return true;
+    }
     const int interval = remote::PollIntervalForCount(repeatCount_.load(std::memory_order_relaxed));
     // Signed, so that a time before the last press (an injected event with
     // a time of its own) presses nothing, and the tick's wrap counts right.
@@ -133,6 +144,8 @@ bool KeyDecision::OnRepeat(const HookKeyEvent& event, remote::KeyPressSink& sink
     if (since >= interval) {
         hold_.LastPressTime = event.Time;
         sink.Pressed(hold_.Button);
+    } else {
+        ++hold_.Idle;
     }
     return true;
 }

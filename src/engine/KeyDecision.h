@@ -76,12 +76,15 @@ private:
         bool Taken = false;
         bool Learned = false;  // a learning's key: taken, presses nothing
         int Repeats = 0;       // repeats so far, counted up to the first that may press
+        int Idle = 0;          // repeats taken that pressed nothing
         std::uint32_t LastPressTime = 0;
     };
 
     bool OnPress(const remote::HookKeyEvent& event, remote::KeyForegroundPort& front, remote::KeyPressSink& sink);
     bool OnRepeat(const remote::HookKeyEvent& event, remote::KeyPressSink& sink);
-    bool OnRelease(const remote::HookKeyEvent& event);
+    bool OnRelease(const remote::HookKeyEvent& event, remote::KeyPressSink& sink);
+    // The hold ends: its repeats that pressed nothing are told.
+    void EndHold(remote::KeyPressSink& sink);
     bool Decide(remote::ButtonIndex button, remote::KeyForegroundPort& front);
     void StartHold(const remote::HookKeyEvent& event, remote::ButtonIndex button, bool taken, bool learned);
 

@@ -104,6 +104,12 @@ void KeyboardReceiver::CarryOut(remote::ButtonIndex button) {
     OnPresses(presses, sources);
 }
 
+void KeyboardReceiver::HeldWithoutPress(remote::ButtonIndex button, int repeats) {
+    if (stopped_ || button >= remote::ButtonCount || !OnHoldRepeats) return;
+    const std::optional<remote::KeyName>& name = bindings_[button];
+    OnHoldRepeats(remote::PressSource::Key(name ? remote::FormatKeyName(*name) : std::string()), button, repeats);
+}
+
 void KeyboardReceiver::SetHookFailed(bool failed) { hookFailed_ = failed; }
 
 void KeyboardReceiver::Stop() {

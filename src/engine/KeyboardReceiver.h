@@ -69,6 +69,10 @@ public:
     // took (a key with no name waits for the next one).
     void CarryOut(remote::ButtonIndex button);
     void Learned(remote::PhysicalKey key);
+    // A taken hold ended with repeats that pressed nothing: told through
+    // OnHoldRepeats with the key's name, for the activity log.
+    void HeldWithoutPress(remote::ButtonIndex button, int repeats);
+    std::function<void(const remote::PressSource&, remote::ButtonIndex, int)> OnHoldRepeats;
     // Each press with its key's name in [Keys] as where it came from.
     std::function<void(std::span<const remote::ButtonIndex>, std::span<const remote::PressSource>)> OnPresses;
 

@@ -34,6 +34,9 @@ RemoteEngine::RemoteEngine(const EnginePorts& ports)
     lirc_.OnHoldRepeats = [this](const remote::LircReadNotes::HoldEnd& end) {
         HoldRepeats(end.Source, end.Button, end.Repeats);
     };
+    keys_.OnHoldRepeats = [this](const remote::PressSource& source, remote::ButtonIndex button, int repeats) {
+        HoldRepeats(source, button, repeats);
+    };
     lirc_.OnUnbound = [this](const remote::PressSource& source) {
         activity_.Record(ActivityKind::Press, [&](ActivityEvent& event) {
             event.Source = source;

@@ -44,6 +44,11 @@ public:
     virtual ~KeyPressSink() = default;
     virtual void Pressed(ButtonIndex button) = 0;  // a taken press to carry out
     virtual void Learned(PhysicalKey key) = 0;     // the key a learning waited for
+    // A taken hold ended, and this many of its repeats pressed nothing.
+    virtual void HeldWithoutPress(ButtonIndex button, int repeats) {
+        static_cast<void>(button);
+        static_cast<void>(repeats);
+    }
 };
 
 // The hook itself, for the watchdog: Install puts a new hook in (before the

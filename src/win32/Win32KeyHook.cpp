@@ -58,6 +58,7 @@ namespace {
 
 constexpr UINT PressedMessage = WM_APP + 1;  // wParam: the button
 constexpr UINT LearnedMessage = WM_APP + 2;  // wParam: the virtual key, lParam: extended
+constexpr UINT HeldMessage = WM_APP + 3;     // wParam: the button, lParam: the repeats
 
 }  // namespace
 
@@ -79,11 +80,18 @@ protected:
             if (learned_) learned_(remote::PhysicalKey{static_cast<std::uint8_t>(wParam), lParam != 0});
             return 0;
         }
+        if (message == HeldMessage) {
+            if (Held) Held(static_cast<remote::ButtonIndex>(wParam), static_cast<int>(lParam));
+            return 0;
+        }
         return DefaultHandler(message, wParam, lParam);
     }
     void OnException() noexcept override {
         if (onError_) base::ExceptionBarrier([this] { onError_(); }, [] {});
     }
+
+public:
+    std::function<void(remote::ButtonIndex, int)> Held;
 
 private:
     std::function<void(remote::ButtonIndex)> pressed_;
@@ -100,6 +108,12 @@ Win32KeyPressSink::~Win32KeyPressSink() = default;
 void Win32KeyPressSink::Pressed(remote::ButtonIndex button) {
     PostMessageA(window_->Handle(), PressedMessage, button, 0);
 }
+
+void Win32KeyPressSink::HeldWithoutPress(remote::ButtonIndex button, int repeats) {
+    PostMessageA(window_->Handle(), HeldMessage, button, repeats);
+}
+
+void Win32KeyPressSink::SetHeld(std::function<void(remote::ButtonIndex, int)> held) { window_->Held = std::move(held); }
 
 void Win32KeyPressSink::Learned(remote::PhysicalKey key) {
     PostMessageA(window_->Handle(), LearnedMessage, key.VirtualKey, key.Extended ? 1 : 0);

@@ -69,6 +69,11 @@ public:
 
     void Pressed(remote::ButtonIndex button) override;
     void Learned(remote::PhysicalKey key) override;
+    void HeldWithoutPress(remote::ButtonIndex button, int repeats) override;
+
+    // Where HeldWithoutPress arrives on this thread; set before the hook
+    // starts.
+    void SetHeld(std::function<void(remote::ButtonIndex, int)> held);
 
 private:
     class Window;

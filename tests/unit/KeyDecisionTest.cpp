@@ -37,6 +37,8 @@ public:
     std::vector<PhysicalKey> LearnedKeys;
     void Pressed(ButtonIndex button) override { Presses.push_back(button); }
     void Learned(PhysicalKey key) override { LearnedKeys.push_back(key); }
+    std::vector<int> Idle;  // each ended hold's repeats that pressed nothing
+    void HeldWithoutPress(ButtonIndex, int repeats) override { Idle.push_back(repeats); }
 };
 
 constexpr PhysicalKey F13{0x7C, false}, Play{0xB3, true}, Letter{'F', false}, Shift{0xA0, false},
@@ -261,39 +263,42 @@ TEST_F(KeyDecisionTest, HoldingRepeatsAfterThreeRepeatsAtTheRepeatCountsPace) {
         RepeatRule rule;
         std::vector<Event> events;
         int presses;
+        std::vector<int> idle;  // told at each hold's end: its repeats that pressed nothing
     } cases[] = {
         // 10 per second: 100 ms apart, counted from the hold's last press.
         {"count 10",
          {10, false},
          {Down(Play, 0), Down(Play, 30), Down(Play, 60), Down(Play, 90), Down(Play, 99), Down(Play, 100),
           Down(Play, 130), Down(Play, 199), Down(Play, 200), Up(Play, 210)},
-         3},
+         3, {6}},
         {"count 1: a second", {1, false}, {Down(Play, 0), Down(Play, 1), Down(Play, 2), Down(Play, 3), Down(Play, 999),
-                                           Down(Play, 1000), Down(Play, 1999), Down(Play, 2000)}, 3},
+                                           Down(Play, 1000), Down(Play, 1999), Down(Play, 2000)}, 3, {5}},
         {"disabled: one press per hold", {20, true},
          {Down(Play, 0), Down(Play, 100), Down(Play, 200), Down(Play, 300), Down(Play, 400), Down(Play, 500),
           Up(Play, 600), Down(Play, 700), Down(Play, 800)},
-         2},
+         2, {5, 1}},
         // The release ends the hold: the next press presses at once, and
         // its three repeats press nothing however late they come.
         {"release", {10, false}, {Down(Play, 0), Up(Play, 10), Down(Play, 20), Down(Play, 500), Down(Play, 900),
-                                  Down(Play, 1300), Down(Play, 1700)}, 3},
+                                  Down(Play, 1300), Down(Play, 1700)}, 3, {3}},
         // A press of another key (unbound, too) ends the hold: the held
         // key's next press is a new press.
-        {"another key", {10, false}, {Down(Play, 0), Down(Play, 30), Down(Letter, 40), Down(Play, 50), Down(Play, 60)}, 2},
+        {"another key", {10, false}, {Down(Play, 0), Down(Play, 30), Down(Letter, 40), Down(Play, 50), Down(Play, 60)}, 2, {1, 1}},
         // Ticks wrap: the pace counts across it; a time before the last
         // press presses nothing.
         {"wrap", {10, false}, {Down(Play, 0xFFFFFFC0u), Down(Play, 0xFFFFFFD0u), Down(Play, 0xFFFFFFE0u),
-                               Down(Play, 0xFFFFFFF0u), Down(Play, 0x30u), Down(Play, 0x40u)}, 2},
+                               Down(Play, 0xFFFFFFF0u), Down(Play, 0x30u), Down(Play, 0x40u)}, 2, {4}},
         {"time back", {10, false}, {Down(Play, 5000), Down(Play, 5010), Down(Play, 5020), Down(Play, 5030),
-                                    Down(Play, 100), Down(Play, 4000)}, 1},
+                                    Down(Play, 100), Down(Play, 4000)}, 1, {5}},
     };
     for (const auto& c : cases) {
         decision.SetRepeatRule(c.rule);
         sink.Presses.clear();
+        sink.Idle.clear();
         Feed(c.events);
         Feed({Up(Play, 0)});
         EXPECT_EQ(static_cast<int>(sink.Presses.size()), c.presses) << c.what;
+        EXPECT_EQ(sink.Idle, c.idle) << c.what;
     }
 }
 
