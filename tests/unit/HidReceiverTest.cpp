@@ -301,9 +301,12 @@ TEST(HidEngine, BoundAtStartPressedThroughTheDispatchLoggedAndSaved) {
     const std::string saved = files.Files.at(path);
     EXPECT_NE(saved.find("\r\n[Hid]\r\n5=000C:0041\r\n34=FFBC:5C\r\n\r\n"), std::string::npos) << saved;
 
+    report({});
+    report({Ok});
     engine.Stop();
+    EXPECT_FALSE(hid.NextDue());
     report({Red});
-    EXPECT_EQ(keyboard.PressedLettersAndDigits(), "rrokok");
+    EXPECT_EQ(keyboard.PressedLettersAndDigits(), "rrokokok");
 }
 
 }  // namespace
