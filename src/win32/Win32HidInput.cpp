@@ -63,10 +63,18 @@ public:
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
         switch (message) {
-        case WM_INPUT:
+        case WM_INPUT: {
+            // Windows frees the input in the default handling, whatever the
+            // reading of it did.
+            struct FreeInput {
+                Window& window;
+                WPARAM wParam;
+                LPARAM lParam;
+                ~FreeInput() { window.DefaultHandler(WM_INPUT, wParam, lParam); }
+            } freeInput{*this, wParam, lParam};
             input_.OnInput(reinterpret_cast<HRAWINPUT>(lParam));
-            // Windows frees the input in the default handling.
-            return DefaultHandler(message, wParam, lParam);
+            return 0;
+        }
         case WM_INPUT_DEVICE_CHANGE:
             input_.OnDeviceChange(wParam, reinterpret_cast<HANDLE>(lParam));
             return 0;

@@ -19,8 +19,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/HidReceiver.h"
 #include "remote/HidReport.h"
 #include "remote/HidUsage.h"
 
@@ -45,6 +47,25 @@ public:
 
 protected:
     ~HidInputTarget() = default;
+};
+
+// The engine's HID receiver as the target.
+class HidReceiverTarget final : public HidInputTarget {
+public:
+    explicit HidReceiverTarget(engine::HidReceiver& receiver) : receiver_(receiver) {}
+    std::vector<remote::HidUsage> Collections() const override { return receiver_.Collections(); }
+    void SetDevicesPresent(int count) override { receiver_.SetDevicesPresent(count); }
+    void SetUnavailable(std::string why) override { receiver_.SetUnavailable(std::move(why)); }
+    void Receive(HidDevice device, remote::HidDeviceId id, std::uint8_t reportId, const remote::HidUsageList& on,
+                 std::uint64_t nowMs, bool receiverWindowInFront) override {
+        receiver_.Receive(static_cast<engine::HidDeviceKey>(device), id, reportId, on, nowMs, receiverWindowInFront);
+    }
+    void DeviceRemoved(HidDevice device) override { receiver_.DeviceRemoved(static_cast<engine::HidDeviceKey>(device)); }
+    std::optional<std::uint64_t> NextDue() const override { return receiver_.NextDue(); }
+    void Tick(std::uint64_t nowMs) override { receiver_.Tick(nowMs); }
+
+private:
+    engine::HidReceiver& receiver_;
 };
 
 class Win32HidInput {

@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/HidReceiver.h"
 #include "support/Waits.h"
 #include "win32/Win32HidInput.h"
 
@@ -228,6 +230,28 @@ TEST_F(HidDeviceTest, AnUnpluggedDeviceIsRemoved) {
     ASSERT_TRUE(PumpUntil([&] { return !target.Removed.empty() && target.Present == 0; }))
         << target.Removed.size() << " removed, present " << target.Present;
     EXPECT_EQ(target.Removed, std::vector<HidDevice>{reinterpret_cast<HidDevice>(device_)});
+}
+
+// With the engine's receiver: the MCE remote's red button presses its button
+// and holds it; the device unplugged mid-hold ends the hold.
+TEST_F(HidDeviceTest, AnUnpluggedDeviceEndsTheReceiversHold) {
+    engine::HidReceiver receiver;
+    std::vector<remote::ButtonIndex> pressed;
+    receiver.OnPresses = [&](std::span<const remote::ButtonIndex> buttons, std::span<const remote::PressSource>) {
+        pressed.insert(pressed.end(), buttons.begin(), buttons.end());
+    };
+    HidReceiverTarget target(receiver);
+    Win32HidInput input(target);
+    input.Register();
+    ASSERT_NO_FATAL_FAILURE(Plug(107, 0x0107));
+    ASSERT_TRUE(PumpUntil([&] { return receiver.StateLine() == "HID remotes: 1 present"; })) << receiver.StateLine();
+    Send(0x5B);
+    ASSERT_TRUE(PumpUntil([&] { return !pressed.empty(); }));
+    EXPECT_EQ(pressed, std::vector<remote::ButtonIndex>{31});
+    EXPECT_TRUE(receiver.NextDue().has_value()) << "no hold";
+    Unplug();
+    EXPECT_TRUE(PumpUntil([&] { return !receiver.NextDue().has_value(); })) << "the hold goes on";
+    EXPECT_EQ(receiver.StateLine(), "HID remotes: none present");
 }
 
 // The receiver's next repeat is due: the timer calls Tick then, once per due
