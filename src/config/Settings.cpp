@@ -21,6 +21,7 @@ constexpr const char* ApplicationsSection = "Applications";
 constexpr const char* ProfileSectionPrefix = "Prog";
 constexpr const char* LircSection = "Lirc";
 constexpr const char* KeysSection = "Keys";
+constexpr const char* HidSection = "Hid";
 constexpr const char* FeedbackSection = "Feedback";
 
 // The keys of the per-button values: the button index in decimal.
@@ -124,6 +125,16 @@ KeySettings LoadKeySettings(const ProfileFile& file) {
     return keys;
 }
 
+// Section Hid.
+HidSettings LoadHidSettings(const ProfileFile& file) {
+    HidSettings hid;
+    for (int b = 0; b < remote::ButtonCount; ++b) {
+        const std::string value = file.ReadText(HidSection, ButtonKeys()[b], "");
+        if (!value.empty()) hid.Bindings.Set(static_cast<remote::ButtonIndex>(b), remote::ParseHidBinding(value));
+    }
+    return hid;
+}
+
 // Section Feedback.
 FeedbackSettings LoadFeedbackSettings(const ProfileFile& file) {
     FeedbackSettings feedback;
@@ -137,7 +148,7 @@ std::string SettingsPath(const std::string& folder) { return folder + SettingsFi
 
 std::string SettingsFileText(const ProfileList& profiles, const ApplicationTable& table,
                              const RepeatSettings& repeat, const LircSettings& lirc, const KeySettings& keys,
-                             const FeedbackSettings& feedback) {
+                             const HidSettings& hid, const FeedbackSettings& feedback) {
     std::size_t size = 600;
     for (int b = 0; b < remote::ButtonCount; ++b) size += table.ProgramPath(static_cast<remote::ButtonIndex>(b)).size();
     for (const tKeyLayout* p = profiles.FirstLayout(); p; p = p->Next.get()) {
@@ -185,6 +196,15 @@ std::string SettingsFileText(const ProfileList& profiles, const ApplicationTable
         for (int b = 0; b < remote::ButtonCount; ++b) {
             if (const auto& key = keys.Bindings[static_cast<remote::ButtonIndex>(b)])
                 AppendValueLine(out, ButtonKeys()[b], remote::FormatKeyName(*key));
+        }
+        AppendLine(out, "");
+    }
+
+    if (!hid.Empty()) {
+        AppendLine(out, "[Hid]");
+        for (int b = 0; b < remote::ButtonCount; ++b) {
+            if (const auto& binding = hid.Bindings[static_cast<remote::ButtonIndex>(b)])
+                AppendValueLine(out, ButtonKeys()[b], remote::FormatHidBinding(*binding));
         }
         AppendLine(out, "");
     }
@@ -248,9 +268,10 @@ RepeatSettings SettingsStore::Load(ProfileList& profiles, ApplicationTable& tabl
             LoadApplicationTable(file, table);
             lirc_ = LoadLircSettings(file);
             keys_ = LoadKeySettings(file);
+            hid_ = LoadHidSettings(file);
             feedback_ = LoadFeedbackSettings(file);
         }
-        loadedText_ = SettingsFileText(profiles, table, repeat, lirc_, keys_, feedback_);
+        loadedText_ = SettingsFileText(profiles, table, repeat, lirc_, keys_, hid_, feedback_);
         // Taken in whole: a save of what was loaded gives the file back byte
         // for byte, so replacing it loses nothing the program does not hold.
         if (read.WasRead() && AreSettingsFileBytes(files_, read.Bytes, loadedText_)) known_ = std::move(read.Bytes);
@@ -262,6 +283,7 @@ RepeatSettings SettingsStore::Load(ProfileList& profiles, ApplicationTable& tabl
         table.Clear();
         lirc_ = LircSettings();
         keys_ = KeySettings();
+        hid_ = HidSettings();
         feedback_ = FeedbackSettings();
         known_.reset();
         cannotRead("There is not enough memory to read it.");
@@ -297,9 +319,9 @@ void SettingsStore::KeepBackup(const std::string& bytes) {
 
 void SettingsStore::SaveSettings(const ProfileList& profiles, const ApplicationTable& table,
                                  const RepeatSettings& repeat, const LircSettings& lirc, const KeySettings& keys,
-                                 const FeedbackSettings& feedback) {
+                                 const HidSettings& hid, const FeedbackSettings& feedback) {
     const std::string path = SettingsPath(folder_);
-    const std::string text = SettingsFileText(profiles, table, repeat, lirc, keys, feedback);
+    const std::string text = SettingsFileText(profiles, table, repeat, lirc, keys, hid, feedback);
     // Nothing changed since a load that could not read the file: the file
     // stays as it is, whatever it holds.
     if (unreadableAtLoad_ && !known_ && text == loadedText_) return;
@@ -318,6 +340,7 @@ void SettingsStore::SaveSettings(const ProfileList& profiles, const ApplicationT
     known_ = std::move(bytes);
     lirc_ = lirc;
     keys_ = keys;
+    hid_ = hid;
     feedback_ = feedback;
 }
 

@@ -1,6 +1,6 @@
 // The settings file remote.ini in the executable's folder: the repeat
 // settings, the application table, the profile list, the LIRC server with
-// its bindings and the keyboard keys' bindings, read once at start
+// its bindings, the keyboard keys' and the HID usages' bindings, read once at start
 // and written back whole at the close, both through SettingsStore, the one
 // way in and out of the file.
 #pragma once
@@ -15,6 +15,7 @@
 #include "config/ProfileFile.h"
 #include "config/ProfileList.h"
 #include "config/SettingsFilePort.h"
+#include "remote/HidBindings.h"
 #include "remote/KeyBindings.h"
 #include "remote/LircBindings.h"
 
@@ -49,8 +50,16 @@ struct KeySettings {
     bool operator==(const KeySettings&) const = default;
 };
 
+// Section [Hid]: the HID usage of each bound button ("31=FFBC:5B",
+// "5=000C:0041@1784:0008"). Written after [Keys], only when a button has one.
+struct HidSettings {
+    remote::HidBindings Bindings;
+    bool Empty() const { return Bindings.Empty(); }
+    bool operator==(const HidSettings&) const = default;
+};
+
 // Section [Feedback]: OnScreen=1 shows each press on screen for a second.
-// Written after [Keys], only when it is on; off by default.
+// Written after [Hid], only when it is on; off by default.
 struct FeedbackSettings {
     bool OnScreen = false;
     bool Empty() const { return !OnScreen; }
@@ -72,7 +81,8 @@ std::string SettingsPath(const std::string& folder);
 // ends, enclosing quotes) is written in double quotes.
 std::string SettingsFileText(const ProfileList& profiles, const ApplicationTable& table,
                              const RepeatSettings& repeat, const LircSettings& lirc = {},
-                             const KeySettings& keys = {}, const FeedbackSettings& feedback = {});
+                             const KeySettings& keys = {}, const HidSettings& hid = {},
+                             const FeedbackSettings& feedback = {});
 
 // The bytes of remote.ini for that text: the text itself, unless its 8-bit
 // characters happen to form UTF-8 throughout, so that a reader would take it
@@ -130,15 +140,18 @@ public:
     // 1..20 as `RepCount` holds it. A missing or unreadable file, section or
     // key gives the defaults: repeat count 5, key-repeat not disabled, no
     // profiles, empty paths, the flag off; a missing name, sequence or path
-    // is the empty text. Sections Lirc and Keys are read too (Lirc(),
-    // Keys()): a binding whose value names no key a server could send, or
-    // no key of the keyboard (ParseKeyName), is left out, so such a file is
-    // one the program does not write back as it read it.
+    // is the empty text. Sections Lirc, Keys and Hid are read too (Lirc(),
+    // Keys(), Hid()): a binding whose value names no key a server could send,
+    // no key of the keyboard (ParseKeyName) or no usage (ParseHidBinding), is
+    // left out, so such a file is one the program does not write back as it
+    // read it.
     RepeatSettings Load(ProfileList& profiles, ApplicationTable& table);
     // Section Lirc as the load read it, or as the last save wrote it.
     const LircSettings& Lirc() const { return lirc_; }
     // Section Keys, the same way.
     const KeySettings& Keys() const { return keys_; }
+    // Section Hid, the same way.
+    const HidSettings& Hid() const { return hid_; }
     // Section Feedback, the same way: OnScreen read as DisableRepeat is.
     const FeedbackSettings& Feedback() const { return feedback_; }
     // When remote.ini existed at the load but could not be read: why, and
@@ -151,19 +164,25 @@ public:
     // save the store refuses or a backup that fails) when it cannot; the file
     // then stays as it was, and nothing in memory changes either way.
     void SaveSettings(const ProfileList& profiles, const ApplicationTable& table, const RepeatSettings& repeat,
-                      const LircSettings& lirc, const KeySettings& keys, const FeedbackSettings& feedback);
-    // The same with section Feedback, Keys, or Lirc and Keys, as they are
-    // (Feedback(), Keys(), Lirc()), for a caller that does not change them.
+                      const LircSettings& lirc, const KeySettings& keys, const HidSettings& hid,
+                      const FeedbackSettings& feedback);
+    // The same with section Feedback, Hid, Keys or Lirc as they are
+    // (Feedback(), Hid(), Keys(), Lirc()), for a caller that does not change
+    // them.
+    void SaveSettings(const ProfileList& profiles, const ApplicationTable& table, const RepeatSettings& repeat,
+                      const LircSettings& lirc, const KeySettings& keys, const HidSettings& hid) {
+        SaveSettings(profiles, table, repeat, lirc, keys, hid, feedback_);
+    }
     void SaveSettings(const ProfileList& profiles, const ApplicationTable& table, const RepeatSettings& repeat,
                       const LircSettings& lirc, const KeySettings& keys) {
-        SaveSettings(profiles, table, repeat, lirc, keys, feedback_);
+        SaveSettings(profiles, table, repeat, lirc, keys, hid_, feedback_);
     }
     void SaveSettings(const ProfileList& profiles, const ApplicationTable& table, const RepeatSettings& repeat,
                       const LircSettings& lirc) {
-        SaveSettings(profiles, table, repeat, lirc, keys_, feedback_);
+        SaveSettings(profiles, table, repeat, lirc, keys_, hid_, feedback_);
     }
     void SaveSettings(const ProfileList& profiles, const ApplicationTable& table, const RepeatSettings& repeat) {
-        SaveSettings(profiles, table, repeat, lirc_, keys_, feedback_);
+        SaveSettings(profiles, table, repeat, lirc_, keys_, hid_, feedback_);
     }
 
 private:
@@ -176,6 +195,7 @@ private:
     std::string loadedText_;  // what a save right after the load writes
     LircSettings lirc_;
     KeySettings keys_;
+    HidSettings hid_;
     FeedbackSettings feedback_;
     // remote.ini as the program knows it holds nothing but what it has in
     // memory (the file it took in whole, or wrote last); none when unknown.

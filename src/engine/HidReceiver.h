@@ -6,6 +6,8 @@
 // user-interface thread's.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -74,7 +76,8 @@ public:
 
     // Learning: the next usage pressed while the Receiver window is in front
     // (other than those WindowsHandles) is told instead of pressed; its whole
-    // hold presses nothing. Refused (false) while !CanLearn.
+    // hold presses nothing. Refused (false) while !CanLearn: raw input not
+    // available, or no HID remote present.
     bool CanLearn() const;
     std::string WhyNotLearn() const;
     bool StartLearning(std::function<void(remote::HidUsage)> learned);
@@ -86,17 +89,52 @@ public:
     // Disable key-repeat), at its end, for the activity log.
     std::function<void(std::span<const remote::ButtonIndex>, std::span<const remote::PressSource>)> OnPresses;
     std::function<void(const remote::PressSource&, remote::ButtonIndex, int)> OnHoldRepeats;
+    // A usage pressed that drives no button (and that Windows does not
+    // handle), for the activity log: how a user finds a button's usage.
+    std::function<void(const remote::PressSource&)> OnUnbound;
 
     // The program ends: nothing more is pressed or learned.
     void Stop();
 
+    // The reports remembered for finding the usages newly on: one per device
+    // and report ID, the least recently used one given up for a new one.
+    static constexpr std::size_t RememberedReports = 16;
+
 private:
+    struct LastReport {
+        bool Used = false;
+        HidDeviceKey Device = 0;
+        std::uint8_t ReportId = 0;
+        remote::HidUsageList On;
+        std::uint64_t Age = 0;  // the sequence number of its last report
+    };
+    struct Hold {
+        bool Active = false;
+        HidDeviceKey Device = 0;
+        std::uint8_t ReportId = 0;
+        remote::HidUsage Usage;
+        remote::ButtonIndex Button = remote::NoButton;
+        bool Learned = false;  // the learned usage's hold: presses nothing
+        std::uint64_t DueMs = 0;
+        int Unpressed = 0;  // repeats that Disable key-repeat kept from pressing
+    };
+
+    LastReport& ReportOf(HidDeviceKey device, std::uint8_t reportId);
+    void StartHold(HidDeviceKey device, std::uint8_t reportId, remote::HidUsage usage, remote::ButtonIndex button,
+                   bool learned, std::uint64_t nowMs);
+    // The hold ends: its repeats that pressed nothing are told.
+    void EndHold();
+    std::uint64_t PeriodMs() const;
+
     remote::HidBindings bindings_;
     remote::RepeatRule rule_;
     std::function<void(remote::HidUsage)> learned_;
     int present_ = 0;
     std::string unavailable_;
     bool stopped_ = false;
+    std::array<LastReport, RememberedReports> reports_{};
+    std::uint64_t reportSequence_ = 0;
+    Hold hold_;
 };
 
 }  // namespace telvo::engine

@@ -10,6 +10,7 @@ void ReceiverSetup::Begin() {
     keys_.CancelLearning();
     bindings_ = server_.Bindings();
     keyCopy_ = keys_.Bindings();
+    hidCopy_ = hid_.Bindings();
     namedRemotes_ = {};
 }
 
@@ -27,6 +28,7 @@ void ReceiverSetup::Forget(remote::ButtonIndex button) {
     if (button >= remote::ButtonCount) return;
     bindings_.Set(button, std::nullopt);
     keyCopy_.Set(button, std::nullopt);
+    hidCopy_.Set(button, std::nullopt);
     namedRemotes_[button].clear();
 }
 
@@ -56,7 +58,8 @@ bool ReceiverSetup::StartLearning(remote::ButtonIndex button) {
     serverLearning_ = server_.CanLearn() &&
                       server_.StartLearning({[this](const remote::LearnedKey& key) { Learned(key); }, [this] { LostServer(); }});
     keysLearning_ = keys_.CanLearn() && keys_.StartLearning([this](const remote::KeyName& key) { LearnedKey(key); });
-    if (serverLearning_ || keysLearning_) learningButton_ = button;
+    hidLearning_ = hid_.CanLearn() && hid_.StartLearning([this](remote::HidUsage usage) { LearnedUsage(usage); });
+    if (serverLearning_ || keysLearning_ || hidLearning_) learningButton_ = button;
     return learningButton_ == button;
 }
 
@@ -64,12 +67,13 @@ void ReceiverSetup::CancelLearning() {
     learningButton_ = remote::NoButton;
     if (std::exchange(serverLearning_, false)) server_.CancelLearning();
     if (std::exchange(keysLearning_, false)) keys_.CancelLearning();
+    if (std::exchange(hidLearning_, false)) hid_.CancelLearning();
 }
 
 void ReceiverSetup::LostServer() {
     serverLearning_ = false;
-    // A key of the keyboard can still come.
-    if (keysLearning_) return;
+    // A key of the keyboard or a HID usage can still come.
+    if (keysLearning_ || hidLearning_) return;
     learningButton_ = remote::NoButton;
     if (OnLearningLost) OnLearningLost();
 }
@@ -86,7 +90,22 @@ void ReceiverSetup::LearnedKey(const remote::KeyName& key) {
             event.Source = remote::PressSource::Key(remote::FormatKeyName(key));
             event.Button = button;
         });
-    if (OnLearned) OnLearned(button, true);
+    if (OnLearned) OnLearned(button, LearnedFrom::Keyboard);
+}
+
+void ReceiverSetup::LearnedUsage(remote::HidUsage usage) {
+    hidLearning_ = false;
+    const remote::ButtonIndex button = learningButton_;
+    // The first key counts: the others wait no more.
+    CancelLearning();
+    if (button >= remote::ButtonCount) return;
+    hidCopy_.Learn(button, usage);
+    if (Activity != nullptr)
+        Activity->Record(ActivityKind::Learned, [&](ActivityEvent& event) {
+            event.Source = remote::PressSource::Hid(remote::FormatHidUsage(usage));
+            event.Button = button;
+        });
+    if (OnLearned) OnLearned(button, LearnedFrom::Hid);
 }
 
 void ReceiverSetup::Learned(const remote::LearnedKey& key) {
@@ -103,7 +122,7 @@ void ReceiverSetup::Learned(const remote::LearnedKey& key) {
             event.Source = remote::PressSource::Lirc(key.Button, key.Remote);
             event.Button = button;
         });
-    if (OnLearned) OnLearned(button, false);
+    if (OnLearned) OnLearned(button, LearnedFrom::Server);
 }
 
 void ReceiverSetup::Apply(std::string_view server) {
@@ -111,6 +130,7 @@ void ReceiverSetup::Apply(std::string_view server) {
     CancelLearning();
     server_.SetBindings(bindings_);
     keys_.SetBindings(keyCopy_);
+    hid_.SetBindings(hidCopy_);
 }
 
 }  // namespace telvo::engine

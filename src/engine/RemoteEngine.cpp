@@ -24,6 +24,7 @@ RemoteEngine::RemoteEngine(const EnginePorts& ports)
     };
     lirc_.OnPresses = dispatchButtons;
     keys_.OnPresses = dispatchButtons;
+    hid_.OnPresses = dispatchButtons;
     dispatch_.Activity = &activity_;
     dispatch_.OnFollowed = [this] { PublishSnapshot(); };
     poll_.OnHoldRepeats = [this](std::uint8_t code, remote::ReceiverInterface mode, int repeats) {
@@ -37,12 +38,17 @@ RemoteEngine::RemoteEngine(const EnginePorts& ports)
     keys_.OnHoldRepeats = [this](const remote::PressSource& source, remote::ButtonIndex button, int repeats) {
         HoldRepeats(source, button, repeats);
     };
-    lirc_.OnUnbound = [this](const remote::PressSource& source) {
+    hid_.OnHoldRepeats = [this](const remote::PressSource& source, remote::ButtonIndex button, int repeats) {
+        HoldRepeats(source, button, repeats);
+    };
+    const auto unbound = [this](const remote::PressSource& source) {
         activity_.Record(ActivityKind::Press, [&](ActivityEvent& event) {
             event.Source = source;
             event.Outcome = PressOutcome::NoButton;
         });
     };
+    lirc_.OnUnbound = unbound;
+    hid_.OnUnbound = unbound;
     profiles_.OnChanged = [this] {
         dispatch_.ProfilesChanged();
         PublishSnapshot();
@@ -93,6 +99,7 @@ StartState RemoteEngine::Start() {
     lirc_.SetBindings(lirc.Bindings);
     if (!lirc.Server.empty()) lirc_.SetServerFromFile(lirc.Server);
     keys_.SetBindings(settings_.Keys().Bindings);
+    hid_.SetBindings(settings_.Hid().Bindings);
     state.Caption = Caption();
     return state;
 }
@@ -120,6 +127,7 @@ void RemoteEngine::SetRepeatRule() {
                                   repeat_.DisableRepeat};
     lirc_.SetRepeatRule(rule);
     keys_.SetRepeatRule(rule);
+    hid_.SetRepeatRule(rule);
 }
 
 void RemoteEngine::Tick() { poll_.Button1Click(repeat_.DisableRepeat); }
@@ -127,7 +135,7 @@ void RemoteEngine::Tick() { poll_.Button1Click(repeat_.DisableRepeat); }
 void RemoteEngine::Save() {
     settings_.SaveSettings(profiles_, applications_, repeat_,
                            config::LircSettings{lirc_.Server(), lirc_.Bindings()},
-                           config::KeySettings{keys_.Bindings()}, feedback_);
+                           config::KeySettings{keys_.Bindings()}, config::HidSettings{hid_.Bindings()}, feedback_);
 }
 
 std::optional<std::string> RemoteEngine::EndSession() {
@@ -143,6 +151,7 @@ void RemoteEngine::Stop() {
     dispatch_.Stop();
     lirc_.Stop();
     keys_.Stop();
+    hid_.Stop();
 }
 
 }  // namespace telvo::engine

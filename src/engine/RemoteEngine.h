@@ -1,6 +1,7 @@
 // The program without its windows: the receivers (the card's library,
-// polled, a LIRC server, read as its lines arrive, and the keys of the
-// keyboard, through a hook of the Win32 side), the one dispatch of
+// polled, a LIRC server, read as its lines arrive, the keys of the
+// keyboard, through a hook of the Win32 side, and HID remotes, through raw
+// input of the Win32 side), the one dispatch of
 // their presses, the profile list, the application table, the repeat settings and
 // remote.ini. The main window shows it and hands every
 // action of the user to it in one line; tests drive it with fake ports.
@@ -18,6 +19,7 @@
 #include "config/SettingsFilePort.h"
 #include "engine/Activity.h"
 #include "engine/ButtonDispatch.h"
+#include "engine/HidReceiver.h"
 #include "engine/KeyboardReceiver.h"
 #include "engine/PressSnapshot.h"
 #include "keys/KeyboardPort.h"
@@ -66,7 +68,7 @@ public:
     // application table, the repeat settings and the LIRC settings (the
     // defaults, and a SettingsProblem, when the file is there but cannot be
     // read); then the LIRC server, if one is set, is connected to, and the
-    // keys of [Keys] are bound.
+    // keys of [Keys] and the usages of [Hid] are bound.
     StartState Start();
 
     // The repeat settings: "Repeat count/s" as the user last set it (the
@@ -100,17 +102,17 @@ public:
     // released), presses waiting for it are dropped, no later press is
     // carried out, so nothing more is typed into the user's programs once
     // they asked the program to end, the LIRC server is let go, and the
-    // keyboard's keys bind nothing more (no hook is needed).
+    // keyboard's keys and HID remotes bind nothing more (no hook is needed).
     void Stop();
 
     // The main window's caption: the outcome of the card's binding, or
     // "Telvo Remote" without the card while a LIRC server is set.
     const char* Caption() const;
 
-    // The receivers: the card's poll, the LIRC server and the keyboard's
-    // keys. Their presses go to the one dispatch; their states make the tray
-    // tip and the Receiver window's lines.
-    std::array<remote::Receiver*, 3> Receivers() { return {&poll_, &lirc_, &keys_}; }
+    // The receivers: the card's poll, the LIRC server, the keyboard's keys
+    // and HID remotes. Their presses go to the one dispatch; their states
+    // make the tray tip and the Receiver window's lines.
+    std::array<remote::Receiver*, 4> Receivers() { return {&poll_, &lirc_, &keys_, &hid_}; }
     // The LIRC server of Server=, its link and the bindings of its remotes'
     // keys; they are saved with the rest.
     remote::LircServer& Lirc() { return lirc_; }
@@ -119,6 +121,9 @@ public:
     // saved with the rest.
     KeyboardReceiver& Keys() { return keys_; }
     const KeyboardReceiver& Keys() const { return keys_; }
+    // HID remotes' usages of [Hid] and their holds; saved with the rest.
+    HidReceiver& Hid() { return hid_; }
+    const HidReceiver& Hid() const { return hid_; }
 
     // What a press would do, published anew after every change of it (a
     // profile added, deleted, renamed or chosen, a sequence set, a program
@@ -159,6 +164,7 @@ private:
     remote::LircServer lirc_;
     PressSnapshotSlot snapshot_;
     KeyboardReceiver keys_;
+    HidReceiver hid_;
     const char* bindCaption_ = remote::ConnectFailedCaption;
     bool loading_ = false;  // remote.ini is being read: one snapshot after it
 };

@@ -22,6 +22,8 @@ std::string PressSource::Text() const {
     }
     case PressOrigin::Key:
         return "key " + std::string(NameText());
+    case PressOrigin::Hid:
+        return "HID " + std::string(NameText());
     }
     return {};
 }

@@ -1,6 +1,6 @@
 // Where a press came from, for the activity log: the receiver and what it
 // heard (the card's code as the map saw it, a LIRC server's button and
-// remote, a key of the keyboard by its name in [Keys]). Fixed buffers, so a
+// remote, a key of the keyboard by its name in [Keys], a HID usage). Fixed buffers, so a
 // press carries it without touching the heap; longer names are cut.
 #pragma once
 
@@ -11,14 +11,14 @@
 
 namespace telvo::remote {
 
-enum class PressOrigin : std::uint8_t { Card, Lirc, Key };
+enum class PressOrigin : std::uint8_t { Card, Lirc, Key, Hid };
 
 struct PressSource {
     static constexpr std::size_t NameSize = 64;
 
     PressOrigin Origin = PressOrigin::Card;
     std::uint8_t Code = 0;                  // the card's code, as the map saw it
-    std::array<char, NameSize> Name{};      // LIRC: the button; a key: its name ("_PLAY_")
+    std::array<char, NameSize> Name{};      // LIRC: the button; a key: its name ("_PLAY_"); HID: its usage ("FFBC:5B")
     std::array<char, NameSize> Remote{};    // LIRC: the remote
 
     static PressSource Card(std::uint8_t code) {
@@ -40,10 +40,17 @@ struct PressSource {
         return source;
     }
 
+    static PressSource Hid(std::string_view usage) {
+        PressSource source;
+        source.Origin = PressOrigin::Hid;
+        Copy(source.Name, usage);
+        return source;
+    }
+
     std::string_view NameText() const { return Name.data(); }
     std::string_view RemoteText() const { return Remote.data(); }
 
-    // "card 0x8E", "LIRC KEY_VOLUMEUP myremote", "key _PLAY_".
+    // "card 0x8E", "LIRC KEY_VOLUMEUP myremote", "key _PLAY_", "HID FFBC:5B".
     std::string Text() const;
 
 private:

@@ -21,6 +21,8 @@ std::string KeyText(const remote::LircBinding& binding) {
 
 std::string KeyText(const remote::KeyName& key) { return remote::FormatKeyName(key) + " (key)"; }
 
+std::string KeyText(const remote::HidBinding& binding) { return remote::FormatHidBinding(binding) + " (HID)"; }
+
 }  // namespace
 
 std::string LastSignalText(const std::optional<remote::LircLastSignal>& signal, const remote::LircBindings& bindings) {
@@ -33,9 +35,11 @@ std::string LastSignalText(const std::optional<remote::LircLastSignal>& signal, 
 
 std::string DrivenByText(const engine::ReceiverSetup& setup, remote::ButtonIndex button) {
     if (button >= remote::ButtonCount) return {};
-    // The keyboard's key first: it is short, and the column may cut the end.
+    // The keyboard's key and the HID usage first: they are short, and the
+    // column may cut the end.
     std::string text;
     if (const std::optional<remote::KeyName>& key = setup.Keys()[button]) text = KeyText(*key) + "; ";
+    if (const std::optional<remote::HidBinding>& usage = setup.Hid()[button]) text += KeyText(*usage) + "; ";
     if (const std::optional<remote::LircBinding>& binding = setup.Bindings()[button]) return text + KeyText(*binding);
     std::string names;
     for (const std::string_view name : setup.StandardNamesDriving(button)) {
@@ -47,16 +51,17 @@ std::string DrivenByText(const engine::ReceiverSetup& setup, remote::ButtonIndex
 }
 
 TReceiverForm::TReceiverForm(engine::RemoteEngine& engine, const widgets::Form* owner)
-    : widgets::Form(widgets::FormFrame::Dialog, "Receiver", 330, 407, owner), engine_(engine), setup_(engine.Lirc(), engine.Keys()) {
+    : widgets::Form(widgets::FormFrame::Dialog, "Receiver", 330, 407, owner), engine_(engine), setup_(engine.Lirc(), engine.Keys(), engine.Hid()) {
     setup_.Activity = &engine.Activity();
     Label1.Create(*this, 8, 8, "LIRC server (as Server= in remote.ini; empty for none):");
     ServerEdit.Create(*this, 8, 24, 314, 21);
     CardLabel.Create(*this, 8, 52, "");
     ServerLabel.Create(*this, 8, 67, "");
     KeysLabel.Create(*this, 8, 82, "");
-    SignalLabel.Create(*this, 8, 97, "");
+    HidLabel.Create(*this, 8, 97, "");
+    SignalLabel.Create(*this, 8, 112, "");
 
-    keylist.Create(*this, 8, 112, 314, 185, 2, remote::ButtonCount, 62, 18);
+    keylist.Create(*this, 8, 127, 314, 170, 2, remote::ButtonCount, 62, 18);
     keylist.SetFixedCols(1);
     keylist.SetFixedColor(GetSysColor(COLOR_WINDOW));
     keylist.SetColWidth(1, 230);
@@ -95,7 +100,7 @@ TReceiverForm::TReceiverForm(engine::RemoteEngine& engine, const widgets::Form* 
     Timer1.SetInterval(1000);
     Timer1.OnTimer = [this] { ShowState(); };
     engine_.Lirc().OnHeard = [this] { LircSignal(); };
-    setup_.OnLearned = [this](remote::ButtonIndex button, bool fromKeyboard) { Learned(button, fromKeyboard); };
+    setup_.OnLearned = [this](remote::ButtonIndex button, engine::LearnedFrom from) { Learned(button, from); };
     setup_.OnLearningLost = [this] { LearningLost(); };
     ShowState();
 }
@@ -130,10 +135,10 @@ remote::ButtonIndex TReceiverForm::SelectedButton() const {
 }
 
 void TReceiverForm::ShowState() {
-    // A line per receiver (the card's, the server's, the keyboard's), as each
-    // says it.
+    // A line per receiver (the card's, the server's, the keyboard's, HID
+    // remotes'), as each says it.
     const auto receivers = engine_.Receivers();
-    widgets::Label* const lines[] = {&CardLabel, &ServerLabel, &KeysLabel};
+    widgets::Label* const lines[] = {&CardLabel, &ServerLabel, &KeysLabel, &HidLabel};
     static_assert(std::size(lines) == std::tuple_size_v<decltype(receivers)>, "a line for every receiver");
     for (std::size_t i = 0; i < receivers.size(); ++i) SetLine(*lines[i], receivers[i]->StateLine());
     SetLine(SignalLabel, LastSignalText(engine_.Lirc().LastSignal(), setup_.Bindings()));
@@ -166,7 +171,7 @@ void TReceiverForm::ShowSelection(remote::ButtonIndex button) {
     const std::optional<remote::LircBinding>& binding = setup_.Bindings()[button];
     AnyRemote.SetEnabled(binding.has_value());
     AnyRemote.SetChecked(binding && binding->AnyRemote());
-    ForgetButton.SetEnabled(binding.has_value() || setup_.Keys()[button].has_value());
+    ForgetButton.SetEnabled(binding.has_value() || setup_.Keys()[button].has_value() || setup_.Hid()[button].has_value());
 }
 
 void TReceiverForm::SetLine(widgets::Label& label, const std::string& text) {
@@ -238,13 +243,20 @@ void TReceiverForm::ForgetButtonClick() {
     ShowState();
 }
 
-void TReceiverForm::Learned(remote::ButtonIndex button, bool fromKeyboard) {
-    if (fromKeyboard) {
-        if (const std::optional<remote::KeyName>& key = setup_.Keys()[button])
-            SetNote("Learned " + KeyText(*key) + " for " + Quoted(button) + ". OK keeps it.");
-    } else if (const std::optional<remote::LircBinding>& binding = setup_.Bindings()[button]) {
-        SetNote("Learned " + KeyText(*binding) + " for " + Quoted(button) + ". OK keeps it.");
+void TReceiverForm::Learned(remote::ButtonIndex button, engine::LearnedFrom from) {
+    std::string what;
+    switch (from) {
+    case engine::LearnedFrom::Keyboard:
+        if (const std::optional<remote::KeyName>& key = setup_.Keys()[button]) what = KeyText(*key);
+        break;
+    case engine::LearnedFrom::Hid:
+        if (const std::optional<remote::HidBinding>& usage = setup_.Hid()[button]) what = KeyText(*usage);
+        break;
+    case engine::LearnedFrom::Server:
+        if (const std::optional<remote::LircBinding>& binding = setup_.Bindings()[button]) what = KeyText(*binding);
+        break;
     }
+    if (!what.empty()) SetNote("Learned " + what + " for " + Quoted(button) + ". OK keeps it.");
     LearningEnded();
 }
 

@@ -1,6 +1,7 @@
 // The Receiver window: the LIRC server's address, the state of the
-// receivers and the last signal, and the 35 buttons with the remote keys and
-// keyboard keys that drive them, where a key is learned, forgotten or bound to any remote. It
+// receivers and the last signal, and the 35 buttons with the remote keys,
+// keyboard keys and HID usages that drive them, where a key is learned,
+// forgotten or bound to any remote. It
 // is modeless, one at a time, opened from the tray icon's menu. The window
 // only shows and forwards: its edit (engine::ReceiverSetup) keeps the copy
 // of the bindings, the learning and what drives each button; OK puts the
@@ -31,7 +32,8 @@ namespace telvo::ui {
 // The last signal and the button it drives by bindings (the window's copy).
 std::string LastSignalText(const std::optional<remote::LircLastSignal>& signal, const remote::LircBindings& bindings);
 // What drives a button by the edit's copy: its keyboard key, if any, then its
-// server binding, else its standard names, else nothing.
+// HID usage, if any, then its server binding, else its standard names, else
+// nothing.
 std::string DrivenByText(const engine::ReceiverSetup& setup, remote::ButtonIndex button);
 
 class TReceiverForm : public widgets::Form {
@@ -49,6 +51,7 @@ public:
     widgets::Label CardLabel;
     widgets::Label ServerLabel;
     widgets::Label KeysLabel;
+    widgets::Label HidLabel;
     widgets::Label SignalLabel;
     widgets::StringGrid keylist;  // the button names, and what drives each
     widgets::CheckBox AnyRemote;  // the selected button's binding, from any remote
@@ -84,7 +87,7 @@ protected:
 private:
     void ShowSelection(remote::ButtonIndex button);
     // The key came: it is bound to the button in the copy.
-    void Learned(remote::ButtonIndex button, bool fromKeyboard);
+    void Learned(remote::ButtonIndex button, engine::LearnedFrom from);
     // Learning ended (the key came, or it was cancelled): the focus that
     // was on "Cancel learning" goes to "Learn".
     void LearningEnded();

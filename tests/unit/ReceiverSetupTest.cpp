@@ -23,6 +23,7 @@ protected:
     FakeKeyboard layout;
     PressSnapshotSlot snapshots;
     KeyboardReceiver keys{layout, snapshots};
+    HidReceiver hid;
 
     void Connect(std::string_view text) {
         server.SetServer(text);
@@ -48,7 +49,7 @@ TEST_F(ReceiverSetupTest, TheStandardNamesShownAreThoseThatResolveToTheButton) {
         LircBindings bindings;
         for (const auto& [button, binding] : c.bindings) bindings.Set(button, binding);
         server.SetBindings(bindings);
-        ReceiverSetup setup{server, keys};
+        ReceiverSetup setup{server, keys, hid};
         setup.Begin();
         EXPECT_EQ(setup.StandardNamesDriving(c.button), c.driving) << c.name;
         // Whatever is shown drives the button from a remote no binding names.
@@ -60,7 +61,7 @@ TEST_F(ReceiverSetupTest, TheStandardNamesShownAreThoseThatResolveToTheButton) {
 TEST_F(ReceiverSetupTest, BlanksAroundTheServersTextDoNotMakeItAnother) {
     Connect(" localhost\t");
     EXPECT_EQ(server.Server(), "localhost");
-    ReceiverSetup setup{server, keys};
+    ReceiverSetup setup{server, keys, hid};
     EXPECT_FALSE(setup.ServerChanged("localhost"));
     EXPECT_FALSE(setup.ServerChanged("\tlocalhost  "));
     EXPECT_TRUE(setup.ServerChanged("[::1]"));
@@ -70,9 +71,9 @@ TEST_F(ReceiverSetupTest, BlanksAroundTheServersTextDoNotMakeItAnother) {
 TEST_F(ReceiverSetupTest, ALearnedKeyIsToldOnceAndALearningEndsWithTheEdit) {
     std::vector<ButtonIndex> pressed;
     server.OnPresses = [&](std::span<const ButtonIndex> presses, std::span<const PressSource>) { pressed.insert(pressed.end(), presses.begin(), presses.end()); };
-    std::optional<ReceiverSetup> setup(std::in_place, server, keys);
+    std::optional<ReceiverSetup> setup(std::in_place, server, keys, hid);
     std::vector<ButtonIndex> learned;
-    setup->OnLearned = [&](ButtonIndex button, bool) { learned.push_back(button); };
+    setup->OnLearned = [&](ButtonIndex button, LearnedFrom) { learned.push_back(button); };
     setup->Begin();
     Connect("localhost");
     ASSERT_TRUE(setup->StartLearning(5));
@@ -97,10 +98,10 @@ TEST_F(ReceiverSetupTest, ALearnedKeyIsToldOnceAndALearningEndsWithTheEdit) {
 // other kind until Forget removes both.
 TEST_F(ReceiverSetupTest, TheFirstKeyOfEitherReceiverCountsAndForgetRemovesBoth) {
     Connect("localhost");
-    ReceiverSetup setup{server, keys};
-    std::vector<std::pair<ButtonIndex, bool>> learned;
+    ReceiverSetup setup{server, keys, hid};
+    std::vector<std::pair<ButtonIndex, LearnedFrom>> learned;
     bool lost = false;
-    setup.OnLearned = [&](ButtonIndex button, bool fromKeyboard) { learned.emplace_back(button, fromKeyboard); };
+    setup.OnLearned = [&](ButtonIndex button, LearnedFrom from) { learned.emplace_back(button, from); };
     setup.OnLearningLost = [&] { lost = true; };
     setup.Begin();
 
@@ -108,7 +109,7 @@ TEST_F(ReceiverSetupTest, TheFirstKeyOfEitherReceiverCountsAndForgetRemovesBoth)
     EXPECT_TRUE(server.Learning());
     EXPECT_TRUE(keys.Learning());
     keys.Learned(PhysicalKey{0x7C, false});  // F13
-    EXPECT_EQ(learned, (std::vector<std::pair<ButtonIndex, bool>>{{5, true}}));
+    EXPECT_EQ(learned, (std::vector<std::pair<ButtonIndex, LearnedFrom>>{{5, LearnedFrom::Keyboard}}));
     EXPECT_FALSE(server.Learning());
     EXPECT_EQ(setup.Keys()[5], ParseKeyName("_F13_"));
     EXPECT_FALSE(keys.Bindings()[5]);  // nothing in force before OK
@@ -126,7 +127,7 @@ TEST_F(ReceiverSetupTest, TheFirstKeyOfEitherReceiverCountsAndForgetRemovesBoth)
     EXPECT_FALSE(lost);
     EXPECT_EQ(setup.LearningButton(), 6);
     keys.Learned(PhysicalKey{0x7C, false});
-    EXPECT_EQ(learned.back(), (std::pair<ButtonIndex, bool>{6, true}));
+    EXPECT_EQ(learned.back(), (std::pair<ButtonIndex, LearnedFrom>{6, LearnedFrom::Keyboard}));
     EXPECT_FALSE(setup.Keys()[5]);  // the key moved
 
     setup.Forget(5);

@@ -62,7 +62,7 @@ protected:
     FakeProfileView view;
     RemoteEngine engine{EnginePorts{receiver, keyboard, desktop, files, lirc, Folder}};
     // The Receiver window's edit.
-    ReceiverSetup setup{engine.Lirc(), engine.Keys()};
+    ReceiverSetup setup{engine.Lirc(), engine.Keys(), engine.Hid()};
 
     // The main window shown from the start.
     EngineTest() { engine.Profiles().AttachView(view); }
@@ -565,7 +565,7 @@ TEST_F(EngineTest, AKeyIsLearnedOnlyWhileTheServerIsConnected) {
         FakeLircConnection connection;
         if (refused.server) settings.Files[Path] = std::string(TwoProfiles) + "[Lirc]\r\nServer=" + refused.server + "\r\n";
         RemoteEngine other{EnginePorts{library, keyboard, desktop, settings, connection, Folder}};
-        ReceiverSetup otherSetup{other.Lirc(), other.Keys()};
+        ReceiverSetup otherSetup{other.Lirc(), other.Keys(), other.Hid()};
         other.Start();
         other.Keys().SetHookFailed(true);
         if (refused.connected) connection.Events->LircConnected();

@@ -874,7 +874,7 @@ TEST(Settings, TheFeedbackSectionRoundTripsLastAndOnlyWhenOn) {
     ProgramRun run(files);
     for (const bool onScreen : {true, false}) {
         run.store.SaveSettings(run.profiles, run.table, run.repeat, run.store.Lirc(), run.store.Keys(),
-                               FeedbackSettings{onScreen});
+                               run.store.Hid(), FeedbackSettings{onScreen});
         EXPECT_EQ(files.Files[Path], plain + lirc + keys + (onScreen ? on : "")) << onScreen;
         EXPECT_EQ(ProgramRun(files).store.Feedback().OnScreen, onScreen);
         // A save that does not name it keeps it as it is.
