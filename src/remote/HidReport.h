@@ -51,8 +51,9 @@ struct HidLayout {
 // or the report).
 std::optional<HidLayout> ParsePreparsedData(std::span<const std::uint8_t> block);
 
-// The usages on in one input report (its first byte the report ID when the
-// collection has them), in field order, each once. Bytes past
+// The usages on in one input report, in field order, each once. Its first
+// byte is the report ID, 0 when the collection has none (as Windows hands
+// reports over and as the fields' positions count). Bytes past
 // InputReportLength are not read; fields past the end of a short report are
 // off; a report whose ID no field has gives none.
 void DecodeInputReport(const HidLayout& layout, std::span<const std::uint8_t> report, HidUsageList& on);
