@@ -199,7 +199,7 @@ TEST_F(HidEndToEnd, PressesTypeTheirButtonsSequencesHoldsCountAndARemovedDeviceE
                         Send(11, "02 47");
                         Sleep(300);
                         Send(11, "02 5B");
-                        Sleep(1400);
+                        Sleep(1000);
                         Send(11, "02 00");
                     },
                     4),
