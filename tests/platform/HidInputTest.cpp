@@ -141,8 +141,19 @@ protected:
         device_ = hidtest::WaitForRawInputDevice(TestVendor, product, 10000);
         ASSERT_NE(device_, nullptr) << "the test device did not appear";
     }
+    // Unplugged, and gone from the device list before the next test counts
+    // the devices: Wine's list trails the removal.
     void TearDown() override {
         if (slot_) hidtest::RemoveDevice(*slot_);
+        if (device_) EXPECT_TRUE(WaitFor([this] { return !Listed(device_); }, 10000)) << "the device stays listed";
+    }
+    static bool Listed(HANDLE device) {
+        UINT count = 0;
+        GetRawInputDeviceList(nullptr, &count, sizeof(RAWINPUTDEVICELIST));
+        std::vector<RAWINPUTDEVICELIST> list(count);
+        if (count && GetRawInputDeviceList(list.data(), &count, sizeof(RAWINPUTDEVICELIST)) == static_cast<UINT>(-1))
+            return true;
+        return std::any_of(list.begin(), list.end(), [&](const RAWINPUTDEVICELIST& entry) { return entry.hDevice == device; });
     }
     void Send(std::uint8_t usage) { ASSERT_EQ(hidtest::SendReport(*slot_, {0x02, usage}), ""); }
     void Unplug() {
@@ -162,21 +173,15 @@ std::vector<remote::HidUsage> Mce(std::initializer_list<std::uint16_t> usages) {
 
 }  // namespace
 
-// A device plugged in after the registration is counted, and one present
-// before it too; its reports arrive decoded, each alone, with its make and
-// report ID, the press and the release; hid.dll is loaded then, not before.
+// A device present at the registration is counted (Wine tells no arrival
+// for it); its reports arrive decoded, each alone, with its make and report
+// ID, the press and the release; hid.dll is loaded then, not before.
 TEST_F(HidDeviceTest, ReportsReachTheReceiverDecoded) {
+    ASSERT_NO_FATAL_FAILURE(Plug(101, 0x0101));
     RecordingTarget target;
     Win32HidInput input(target);
     input.Register();
-    ASSERT_NO_FATAL_FAILURE(Plug(101, 0x0101));
-    EXPECT_TRUE(PumpUntil([&] { return target.Present == 1; })) << "present: " << target.Present;
-    {
-        RecordingTarget later;
-        Win32HidInput registeredLater(later);
-        registeredLater.Register();
-        EXPECT_EQ(later.Present, 1);
-    }
+    EXPECT_EQ(target.Present, 1);
     EXPECT_FALSE(input.HidLibraryLoaded());
     Send(0x5B);
     Send(0x00);
@@ -209,15 +214,16 @@ TEST_F(HidDeviceTest, TheReceiverWindowInFrontIsTold) {
     DestroyWindow(window);
 }
 
-// A device unplugged is told as removed (so that its hold ends) and no
-// longer counted.
+// A device plugged in after the registration is counted; unplugged, it is
+// told as removed (so that its hold ends) and no longer counted.
 TEST_F(HidDeviceTest, AnUnpluggedDeviceIsRemoved) {
     RecordingTarget target;
     Win32HidInput input(target);
     input.Register();
     ASSERT_NO_FATAL_FAILURE(Plug(103, 0x0103));
     Send(0x5C);
-    ASSERT_TRUE(PumpUntil([&] { return !target.Reports.empty() && target.Present == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return !target.Reports.empty() && target.Present == 1; }))
+        << target.Reports.size() << " reports, present " << target.Present;
     Unplug();
     ASSERT_TRUE(PumpUntil([&] { return !target.Removed.empty() && target.Present == 0; }))
         << target.Removed.size() << " removed, present " << target.Present;
