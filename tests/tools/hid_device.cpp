@@ -6,6 +6,7 @@
 //   hid_device listen PAGE USAGE MS [COUNT]      prints the WM_INPUT reports of
 //                                                a collection (RIDEV_INPUTSINK)
 //                                                and its devices' arrivals and removals
+//                                                (USAGE 0: every collection of the page)
 // Exits 0 on success, 1 with the reason on stderr.
 #include <windows.h>
 
@@ -32,7 +33,7 @@ std::string Joined(int argc, char** argv, int from) {
 
 int Listen(unsigned short page, unsigned short usage, DWORD milliseconds, int wanted) {
     HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    RAWINPUTDEVICE device{page, usage, RIDEV_INPUTSINK | RIDEV_DEVNOTIFY, window};
+    RAWINPUTDEVICE device{page, usage, RIDEV_INPUTSINK | RIDEV_DEVNOTIFY | (usage == 0 ? RIDEV_PAGEONLY : 0u), window};
     if (!window || !RegisterRawInputDevices(&device, 1, sizeof device)) return Fail("RegisterRawInputDevices failed");
     std::printf("listening\n");
     std::fflush(stdout);

@@ -216,7 +216,7 @@ TEST(DialogLayout, ReceiverWindow) {
 
     const std::vector<ControlLayout> expected{
         Expect("Edit", "localhost:9000", 8, 24, 314, 21, true),
-        Expect("TelvoStringGrid", "", 8, 112, 314, 185, true),
+        Expect("TelvoStringGrid", "", 8, 127, 314, 170, true),
         Expect("Button", "Any remote: the selected key by its name alone", 8, 303, 314, 17, true),
         Expect("Button", "&Learn", 8, 324, 75, 25, true),
         Expect("Button", "Cancel learning", 87, 324, 95, 25, true),
@@ -227,7 +227,8 @@ TEST(DialogLayout, ReceiverWindow) {
         LabelAt("Card's receiver: found", 8, 52),
         LabelAt("LIRC server: connected", 8, 67),
         LabelAt("Keyboard keys: none bound", 8, 82),
-        LabelAt("Last signal: none yet", 8, 97),
+        LabelAt("HID remotes: none present", 8, 97),
+        LabelAt("Last signal: none yet", 8, 112),
         LabelAt("", 8, 355),
     };
     EXPECT_EQ(Children(form.Handle()), expected);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -226,6 +227,42 @@ TEST(ReceiverWindow, ALearnedKeyIsInForceWithOkAndItsHoldTypesNothing) {
               "[Lirc]\r\nServer=localhost:9000\r\n27=KEY_MUTE testremote\r\n\r\n");
 }
 
+// A HID usage learned on "Volume +" beside its keyboard key and server key:
+// its state line says so, the cell shows the key, the usage and the server's
+// key in that order, and OK puts it in force and in [Hid].
+TEST(ReceiverWindow, AHidUsageLearnedShowsWithTheOtherKeysAndIsInForceWithOk) {
+    Program rig(PlayerProfile + "[Lirc]\r\nServer=localhost:9000\r\n27=KEY_MUTE testremote\r\n[Keys]\r\n27=_F14_\r\n");
+    TForm1& form = rig.StartConnected();
+    TReceiverForm& window = rig.Receiver();
+    const auto report = [&](const User& user, std::initializer_list<HidUsage> usages) {
+        user.Ui().Call([&] {
+            HidUsageList on;
+            for (const HidUsage usage : usages) on.Add(usage);
+            rig.Engine().Hid().Receive(7, HidDeviceId{0x045E, 0x006D}, 2, on, GetTickCount64(), true);
+        });
+    };
+    RunWhileShown([&](User& user) {
+        OpenFromTheMenu(user, form, &window);
+        WaitForLine(user, window.HidLabel, "HID remotes: none present");
+        user.Ui().Call([&] { rig.Engine().Hid().SetDevicesPresent(1); });
+        WaitForLine(user, window.HidLabel, "HID remotes: 1 present", 3000);
+        StartLearning(user, window, 27);
+        WaitForLine(user, window.HidLabel, "HID remotes: 1 present, learning");
+        report(user, {{0xFFBC, 0x5B}});
+        WaitForCell(user, window, 27, "_F14_ (key); FFBC:5B (HID); KEY_MUTE of testremote");
+        WaitForLine(user, window.LearningLabel, "Learned FFBC:5B (HID) for \"Volume +\". OK keeps it.");
+        EXPECT_FALSE(user.Ui().Get<bool>([&] { return rig.Engine().Hid().Bindings()[27].has_value(); }));
+        user.ClickOn(window.BitBtn1.Handle());
+        WaitHidden(user, window);
+        report(user, {});
+        report(user, {{0xFFBC, 0x5B}});
+        EXPECT_EQ(rig.Typed(user), "v");
+    });
+    rig.Engine().Save();
+    const std::string saved = rig.files.Files[SettingsPath(Folder)];
+    EXPECT_NE(saved.find("[Keys]\r\n27=_F14_\r\n\r\n[Hid]\r\n27=FFBC:5B\r\n\r\n"), std::string::npos) << saved;
+}
+
 // Forget, any remote and a key learned again for another button show in the
 // window at once and count for nothing when it closes with Escape, Cancel or
 // its Close button. While a key is awaited, Escape ends only the learning.
@@ -408,6 +445,7 @@ TEST(ReceiverWindow, AnAddressTypedIsConnectedToWithOkAndTheStateLinesFollow) {
         WaitForLine(user, window.SignalLabel, "Last signal: none yet");
         // Keys of the keyboard can be learned without a server.
         WaitForLine(user, window.KeysLabel, "Keyboard keys: none bound");
+        WaitForLine(user, window.HidLabel, "HID remotes: none present");
         WaitForLine(user, window.LearningLabel, "");
         EXPECT_TRUE(IsWindowEnabled(window.LearnButton.Handle()));
         user.ClickOn(window.ServerEdit.Handle());

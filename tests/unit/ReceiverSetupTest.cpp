@@ -4,6 +4,7 @@
 // edit.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -135,6 +136,78 @@ TEST_F(ReceiverSetupTest, TheFirstKeyOfEitherReceiverCountsAndForgetRemovesBoth)
     setup.Apply("localhost");
     EXPECT_EQ(keys.Bindings()[6], ParseKeyName("_F13_"));
     EXPECT_FALSE(server.Bindings()[5]);
+}
+
+// All three receivers wait for the key: a HID usage that comes first counts
+// (the others wait no more, and it is in the log), only with the Receiver
+// window in front; Forget removes the button's binding of every kind, Apply
+// puts all three in force, Cancel drops the copy.
+TEST_F(ReceiverSetupTest, AHidUsageIsLearnedWithTheOthersAndForgottenAndAppliedWithThem) {
+    Connect("localhost");
+    hid.SetDevicesPresent(1);
+    ActivityLog log;
+    ReceiverSetup setup{server, keys, hid};
+    setup.Activity = &log;
+    std::vector<std::pair<ButtonIndex, LearnedFrom>> learned;
+    setup.OnLearned = [&](ButtonIndex button, LearnedFrom from) { learned.emplace_back(button, from); };
+    setup.Begin();
+    const auto report = [&](std::initializer_list<HidUsage> usages, bool inFront) {
+        HidUsageList on;
+        for (const HidUsage usage : usages) on.Add(usage);
+        hid.Receive(1, HidDeviceId{0x045E, 0x006D}, 2, on, 1000, inFront);
+    };
+
+    ASSERT_TRUE(setup.StartLearning(5));
+    EXPECT_TRUE(hid.Learning());
+    report({{0xFFBC, 0x5B}}, false);  // the window not in front: not learned
+    EXPECT_TRUE(learned.empty());
+    report({}, false);
+    report({{0xFFBC, 0x5B}}, true);
+    EXPECT_EQ(learned, (std::vector<std::pair<ButtonIndex, LearnedFrom>>{{5, LearnedFrom::Hid}}));
+    EXPECT_FALSE(server.Learning());
+    EXPECT_FALSE(keys.Learning());
+    EXPECT_EQ(setup.Hid()[5], ParseHidBinding("FFBC:5B"));
+    EXPECT_FALSE(hid.Bindings()[5]);  // nothing in force before OK
+    ASSERT_EQ(log.Size(), 1u);
+    EXPECT_EQ(ActivityLine(log.At(0)).substr(14), "HID FFBC:5B; learned for 3");
+
+    // The keyboard's key and the server's for the same button: it keeps its
+    // usage; the HID receiver waits no more once another brought the key.
+    ASSERT_TRUE(setup.StartLearning(5));
+    keys.Learned(PhysicalKey{0x7C, false});
+    EXPECT_FALSE(hid.Learning());
+    ASSERT_TRUE(setup.StartLearning(5));
+    connection.Events->LircReceived("0000000000000001 00 KEY_TV tv\n");
+    EXPECT_EQ(learned.back(), (std::pair<ButtonIndex, LearnedFrom>{5, LearnedFrom::Server}));
+    EXPECT_EQ(setup.Hid()[5], ParseHidBinding("FFBC:5B"));
+
+    // Learned again for another button, the usage moves; the server lost,
+    // a HID usage can still come.
+    ASSERT_TRUE(setup.StartLearning(6));
+    connection.Events->LircFailed();
+    EXPECT_EQ(setup.LearningButton(), 6);
+    report({}, true);
+    report({{0xFFBC, 0x5B}}, true);
+    EXPECT_EQ(learned.back(), (std::pair<ButtonIndex, LearnedFrom>{6, LearnedFrom::Hid}));
+    EXPECT_FALSE(setup.Hid()[5]);
+
+    setup.Apply("localhost");
+    EXPECT_EQ(hid.Bindings()[6], ParseHidBinding("FFBC:5B"));
+    EXPECT_EQ(keys.Bindings()[5], ParseKeyName("_F13_"));
+    EXPECT_EQ(server.Bindings()[5], (LircBinding{"KEY_TV", "tv"}));
+
+    setup.Begin();
+    setup.Forget(5);
+    setup.Forget(6);
+    EXPECT_FALSE(setup.Keys()[5]);
+    EXPECT_FALSE(setup.Bindings()[5]);
+    EXPECT_FALSE(setup.Hid()[6]);
+    setup.Cancel();
+    EXPECT_EQ(setup.Hid()[6], ParseHidBinding("FFBC:5B"));
+    setup.Forget(6);
+    setup.Apply("localhost");
+    EXPECT_TRUE(hid.Bindings().Empty());
+    EXPECT_EQ(keys.Bindings()[5], ParseKeyName("_F13_"));
 }
 
 }  // namespace

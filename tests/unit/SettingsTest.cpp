@@ -884,3 +884,71 @@ TEST(Settings, TheFeedbackSectionRoundTripsLastAndOnlyWhenOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Section Hid: after Keys and before Feedback, only when a button has a
+// usage, a line per bound button in button order as FormatHidBinding writes
+// it; a value ParseHidBinding refuses is left out, and such a file is kept as
+// a backup at the next save, as for Keys.
+TEST(Settings, TheHidSectionRoundTripsBetweenKeysAndFeedbackAndOnlyWhenItHoldsAUsage) {
+    const std::string common = "[Common]\r\nPrograms=0\r\nDisableRepeat=0\r\nRepeatCount=5\r\n\r\n[Applications]\r\nEPAR=0\r\n";
+    std::string paths;
+    for (int b = 0; b < ButtonCount; ++b) paths += std::to_string(b) + "=\r\n";
+    const std::string plain = common + paths + "\r\n";
+    const std::string keys = "[Keys]\r\n21=_PLAY_\r\n\r\n";
+    const std::string on = "[Feedback]\r\nOnScreen=1\r\n\r\n";
+    const struct {
+        std::string file;  // after the plain sections
+        std::vector<std::pair<int, const char*>> usages;
+        std::string written;
+    } cases[] = {
+        {"", {}, ""},
+        {"[Hid]\r\n5=000C:0041@1784:0008\r\n31=FFBC:5B\r\n\r\n", {{5, "000C:0041@1784:0008"}, {31, "FFBC:5B"}},
+         "[Hid]\r\n5=000C:0041@1784:0008\r\n31=FFBC:5B\r\n\r\n"},
+        {keys + "[Hid]\r\n0=FFBC:25\r\n\r\n" + on, {{0, "FFBC:25"}}, keys + "[Hid]\r\n0=FFBC:25\r\n\r\n" + on},
+        // Written between Keys and Feedback and in button order, as the
+        // program writes a usage, whatever the file's order and case.
+        {on + "[hid]\r\n31=ffbc:005b\r\n5=c:41\r\n\r\n" + keys, {{5, "000C:0041"}, {31, "FFBC:5B"}},
+         keys + "[Hid]\r\n5=000C:0041\r\n31=FFBC:5B\r\n\r\n" + on},
+        // Values that name no usage, or one Windows handles, are left out.
+        {"[Hid]\r\n1=FFBC\r\n2=000C:00E9\r\n3=1:30\r\n4=FFBC:5B@1784\r\n6=0:5\r\n7=FFBC:5C\r\n",
+         {{7, "FFBC:5C"}}, "[Hid]\r\n7=FFBC:5C\r\n\r\n"},
+        {"[Hid]\r\n1=KEY_RED\r\n", {}, ""},
+    };
+    for (const auto& c : cases) {
+        FakeSettingsFile files;
+        files.Files[Path] = plain + c.file;
+        ProgramRun run(files);
+        for (int b = 0; b < ButtonCount; ++b) {
+            const auto& binding = run.store.Hid().Bindings[static_cast<ButtonIndex>(b)];
+            std::string expected;
+            for (const auto& [button, value] : c.usages)
+                if (button == b) expected = value;
+            EXPECT_EQ(binding ? FormatHidBinding(*binding) : "", expected) << c.file << " button " << b;
+        }
+        run.Save();
+        EXPECT_EQ(files.Files[Path], plain + c.written) << c.file;
+        const bool own = c.file == c.written;
+        EXPECT_EQ(files.Files.count(Folder + SettingsBackupFileName), own ? 0u : 1u) << c.file;
+        if (!own) EXPECT_EQ(files.Files[Folder + SettingsBackupFileName], plain + c.file);
+    }
+
+    // The program's own bindings are saved and read back; a save that does
+    // not name the section keeps it as it is.
+    FakeSettingsFile files;
+    ProgramRun run(files);
+    HidSettings hid;
+    hid.Bindings.Set(0, ParseHidBinding("FFBC:25"));
+    hid.Bindings.Set(34, ParseHidBinding("FF00:1234@045E:006D"));
+    run.store.SaveSettings(run.profiles, run.table, run.repeat, LircSettings{}, KeySettings{}, hid);
+    const std::string section = "\r\n\r\n[Hid]\r\n0=FFBC:25\r\n34=FF00:1234@045E:006D\r\n\r\n";
+    std::string saved = files.Files[Path];
+    EXPECT_EQ(saved.substr(saved.size() - section.size()), section);
+    EXPECT_EQ(ProgramRun(files).store.Hid(), hid);
+    run.Save();
+    EXPECT_EQ(files.Files[Path], saved);
+    EXPECT_EQ(files.Files.count(Folder + SettingsBackupFileName), 0u);
+}
+
+}  // namespace
