@@ -72,6 +72,8 @@ class Win32HidInput {
 public:
     static constexpr int MaxReportsPerWakeUp = 64;
     static constexpr std::size_t MaxDevices = 32;
+    // The devices of the system looked at, at most.
+    static constexpr unsigned MaxListedDevices = 1024;
     // The largest raw input read; a bigger one is passed by.
     static constexpr std::size_t InputBufferBytes = 16 * 1024;
 
@@ -82,8 +84,9 @@ public:
     Win32HidInput(const Win32HidInput&) = delete;
     Win32HidInput& operator=(const Win32HidInput&) = delete;
 
-    // Registers raw input for the target's collections, removes what is no
-    // longer among them, and counts the devices present. Called at start and
+    // Registers raw input for the target's collections (for a whole page
+    // also each collection of it present now), removes what is no longer
+    // among them, and counts the devices present. Called at start and
     // whenever the collections change. When Windows refuses, the target is
     // told why (SetUnavailable).
     void Register();
@@ -122,7 +125,13 @@ private:
     bool ReadDeviceInfo(HANDLE handle, remote::HidDeviceId& id, remote::HidUsage& collection) const;
     bool Listened(remote::HidUsage collection) const;
     void ReadLayout(Device& device);
-    void CountPresent();
+    struct ListedDevice {
+        HANDLE Handle;
+        remote::HidUsage Collection;
+    };
+    // The HID devices of the system (at most MaxListedDevices).
+    std::vector<ListedDevice> ListDevices() const;
+    void CountPresent(const std::vector<ListedDevice>& listed);
     void SetPresent(HANDLE handle, bool present);
 
     HidInputTarget& target_;

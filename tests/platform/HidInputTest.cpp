@@ -198,6 +198,33 @@ TEST_F(HidDeviceTest, ReportsReachTheReceiverDecoded) {
     EXPECT_TRUE(input.HidLibraryLoaded());
 }
 
+// Every collection of a page that a binding names: a device of a vendor page
+// reaches the receiver. Wine delivers nothing to the page's registration
+// alone, so the collections of the page present are registered too.
+TEST_F(HidDeviceTest, AWholePageIsListenedTo) {
+    hidtest::DeviceSpec spec;
+    spec.slot = 108;
+    ASSERT_TRUE(hidtest::ParseHex("06 00 FF 09 01 A1 01 85 03 19 00 29 FF 15 00 26 FF 00 75 08 95 01 81 00 C0",
+                                  spec.descriptor));
+    spec.vendor = TestVendor;
+    spec.product = 0x0108;
+    ASSERT_EQ(hidtest::AddDevice(spec), "");
+    slot_ = 108;
+    device_ = hidtest::WaitForRawInputDevice(TestVendor, 0x0108, 10000);
+    ASSERT_NE(device_, nullptr);
+    RecordingTarget target;
+    target.Wanted.push_back({0xFF00, 0});
+    Win32HidInput input(target);
+    input.Register();
+    EXPECT_EQ(target.Present, 1);
+    EXPECT_EQ(Describe(Registered(), input.Handle()),
+              "000C:0001 flags 00002100 ours; FF00:0000 flags 00002120 ours; FF00:0001 flags 00002100 ours; "
+              "FFBC:0088 flags 00002100 ours; ");
+    ASSERT_EQ(hidtest::SendReport(108, {0x03, 0x47}), "");
+    ASSERT_TRUE(PumpUntil([&] { return !target.Reports.empty(); })) << "nothing from the page";
+    EXPECT_EQ(target.Reports[0].On, (std::vector<remote::HidUsage>{{0xFF00, 0x47}}));
+}
+
 // With the Receiver window in front, a report says so.
 TEST_F(HidDeviceTest, TheReceiverWindowInFrontIsTold) {
     RecordingTarget target;
