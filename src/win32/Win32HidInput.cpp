@@ -133,7 +133,6 @@ void Win32HidInput::Register() {
         changes.push_back(RAWINPUTDEVICE{collection.Page, collection.Usage, RegistrationFlags(collection), Handle()});
     // What is known of devices depends on the collections: read again.
     for (Device& device : devices_) device = Device{};
-    const bool registeredBefore = !registered_.empty() || unavailable_;
     if (!changes.empty() &&
         !RegisterRawInputDevices(changes.data(), static_cast<UINT>(changes.size()), sizeof(RAWINPUTDEVICE))) {
         const DWORD error = GetLastError();
@@ -143,7 +142,8 @@ void Win32HidInput::Register() {
         return;
     }
     registered_ = std::move(wanted);
-    if (std::exchange(unavailable_, false) && registeredBefore) target_.SetUnavailable({});
+    // Available again after a refusal.
+    if (std::exchange(unavailable_, false)) target_.SetUnavailable({});
     CountPresent(listed);
 }
 
