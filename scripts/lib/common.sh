@@ -225,3 +225,43 @@ receiver_double_variant() {
 install_receiver_double() {
     cp "$1/avertv32/$(receiver_double_variant "$2")/avertv32.dll" "$2/avertv32.dll"
 }
+
+# The template prefix of the HID tests: a copy of the tests' prefix with the
+# tests' HID minidriver installed (tests/hid/), made once and again whenever
+# the tests' prefix or the driver is newer. The tests that use it run in a
+# copy of it (scripts/with-hid), so the driver, which stays loaded in a
+# prefix once started, and the tests' devices never reach the shared prefix.
+# prepare_hid_template TESTS_BUILD_DIR (the folder of hid_device.exe and
+# telvohid.sys, build/win64/tests).
+HID_TEMPLATE="$BUILD/wineprefix-hid-template"
+prepare_hid_template() {
+    local tests=$1 source_prefix=${WINEPREFIX:-$BUILD/wineprefix}
+    if [ ! -f "$source_prefix/$PREFIX_READY" ]; then
+        echo "no ready Wine prefix at $source_prefix to copy" >&2
+        return 1
+    fi
+    if [ -f "$HID_TEMPLATE/.hid-ready" ] && [ "$HID_TEMPLATE/.hid-ready" -nt "$source_prefix/$PREFIX_READY" ] &&
+        [ "$HID_TEMPLATE/.hid-ready" -nt "$tests/telvohid.sys" ]; then
+        return 0
+    fi
+    rm -rf "$HID_TEMPLATE"
+    # The running server of the source keeps its registry in memory: copied
+    # files are the last saved state, which holds everything the tests need.
+    cp -a "$source_prefix" "$HID_TEMPLATE" || return 1
+    # One device installs the driver (its files, its service); removed again,
+    # so that each test adds the devices it wants.
+    (
+        export WINEPREFIX="$HID_TEMPLATE"
+        wine_environment
+        "$WINE64" "$tests/hid_device.exe" add 0 0000 0000 06 BC FF 09 88 A1 01 85 02 19 00 29 FF 15 00 26 FF 00 75 08 95 01 81 00 C0 &&
+            "$WINE64" "$tests/hid_device.exe" remove 0
+        local rc=$?
+        wineserver -k
+        wineserver -w
+        exit $rc
+    ) </dev/null || {
+        echo "the HID driver could not be installed in $HID_TEMPLATE" >&2
+        return 1
+    }
+    touch "$HID_TEMPLATE/.hid-ready"
+}

@@ -30,10 +30,13 @@ TelvoRemote::TelvoRemote(const engine::EnginePorts& ports)
           auto form = std::make_unique<ui::TReceiverForm>(Engine, &Form1);
           // A key is learned only while the Receiver window is in front.
           keyHook_.Foreground().SetReceiverWindow(form->Handle());
+          hidInput_.SetReceiverWindow(form->Handle());
           return form;
       }),
       pressDisplay_([] { return std::make_unique<ui::PressDisplay>(); }),
       activityform_([this] { return std::make_unique<ui::TActivityForm>(Engine, &Form1); }),
+      hidTarget_(Engine.Hid()),
+      hidInput_(hidTarget_, [] { widgets::Application::HandleException(); }),
       keySink_([this](remote::ButtonIndex button) { Engine.Keys().CarryOut(button); },
                [this](remote::PhysicalKey key) { Engine.Keys().Learned(key); },
                [] { widgets::Application::HandleException(); }),
@@ -46,6 +49,10 @@ TelvoRemote::TelvoRemote(const engine::EnginePorts& ports)
     keySink_.SetHeld([this](remote::ButtonIndex button, int repeats) { Engine.Keys().HeldWithoutPress(button, repeats); });
     Engine.Keys().OnHookNeededChanged = [this] { FollowHookNeed(); };
     FollowHookNeed();
+    // The HID receiver listens from the start: its collections now, and
+    // again whenever [Hid] asks for others.
+    Engine.Hid().OnCollectionsChanged = [this] { hidInput_.Register(); };
+    hidInput_.Register();
     // Each press, in a few words, on screen while the user wants it.
     pressListener_ = Engine.Activity().OnActivity([this](const engine::ActivityEvent& event) {
         const std::string text = engine::ShortOutcomeText(event);
@@ -66,6 +73,8 @@ TelvoRemote::~TelvoRemote() {
     // Every key passes from here on, whatever ends the program.
     Engine.Keys().OnHookNeededChanged = nullptr;
     keyHook_.Stop();
+    Engine.Hid().OnCollectionsChanged = nullptr;
+    hidInput_.Stop();
 }
 
 void TelvoRemote::ShowPress(const std::string& text) {

@@ -2,7 +2,8 @@
 // dialogs, each made when it is first shown (a start-up makes none), and the
 // keyboard hook while the engine's keyboard receiver needs it. Runs the
 // message loop until the main window closes; then the hook goes, the windows
-// go, dialogs first, and the engine last.
+// go, dialogs first, and the engine last. The HID receiver's raw input is
+// registered from the start, for the collections the receiver names.
 #pragma once
 
 #include <string>
@@ -17,6 +18,7 @@
 #include "ui/prgname.h"
 #include "ui/widgets/MessageLoop.h"
 #include "ui/widgets/OnDemand.h"
+#include "win32/Win32HidInput.h"
 #include "win32/Win32KeyHook.h"
 
 namespace telvo::app {
@@ -70,6 +72,11 @@ private:
     widgets::OnDemand<ui::PressDisplay> pressDisplay_;
     engine::ActivityLog::ListenerId pressListener_{};
     widgets::OnDemand<ui::TActivityForm> activityform_;
+
+    // The HID receiver's raw input, on this thread. Declared after the
+    // dialogs, so it goes before the Receiver window it watches.
+    win32::HidReceiverTarget hidTarget_;
+    win32::Win32HidInput hidInput_;
 
     // The keyboard receiver's hook: its decision on the hook thread, and
     // what it takes handed back to this thread. Declared last, so the hook

@@ -4,7 +4,8 @@
 // receiver's entry points are stdcall and exported by undecorated names (a
 // wrong convention unbalances the stack at every call with an argument, a
 // decorated name is not found); the structures handed to Windows have other
-// sizes there (NOTIFYICONDATAA of the tray icon, INPUT of SendInput);
+// sizes there (NOTIFYICONDATAA of the tray icon, INPUT of SendInput, the raw
+// input of a HID remote, whose device the prefix's 64-bit driver serves);
 // pointers kept with windows are 32-bit; and exceptions unwind through DWARF
 // tables, which cannot pass frames of Windows, so a save that fails inside a
 // window procedure ends the program unless it is caught there. Starting a
@@ -22,6 +23,7 @@
 
 #include "../ui/UserDriver.h"
 #include "RemoteDriver.h"
+#include "support/HidTestDevice.h"
 #include "support/LircTestServer.h"
 #include "support/Tray.h"
 #include "support/Waits.h"
@@ -113,7 +115,17 @@ TEST_F(I686Release, BindsTheReceiverTypesLaunchesShowsTheTrayAndSaves) {
     // F13 of the keyboard is "1" too: the keyboard hook's thread in this
     // build, and the F13 of the sequence, its own, which it never takes.
     const std::string keysSection = "[Keys]\r\n3=_F13_\r\n\r\n";
-    remote.WriteSettings(Common(2) + applications + release + byProgram + lircSection + keysSection);
+    // An MCE remote's FFBC:47 is "1" too: a device of the tests' HID driver
+    // (the test runs through scripts/with-hid).
+    const char* hidDevices = std::getenv("TELVO_HID_DEVICES");
+    ASSERT_TRUE(hidDevices && std::string(hidDevices) == "1")
+        << "the tests' HID driver is not in this prefix: run the test through scripts/with-hid";
+    hidtest::DeviceSpec mce{31, {}, 0x1784, 0x0031};
+    ASSERT_TRUE(hidtest::ParseHex(hidtest::MceVendorDescriptor, mce.descriptor));
+    ASSERT_EQ(hidtest::AddDevice(mce), "");
+    ASSERT_NE(hidtest::WaitForRawInputDevice(mce.vendor, mce.product, 10000), nullptr);
+    const std::string hidSection = "[Hid]\r\n3=FFBC:47\r\n\r\n";
+    remote.WriteSettings(Common(2) + applications + release + byProgram + lircSection + keysSection + hidSection);
 
     const DWORD started = GetTickCount();
     remote.Start({}, StartTime);
@@ -166,6 +178,13 @@ TEST_F(I686Release, BindsTheReceiverTypesLaunchesShowsTheTrayAndSaves) {
         EXPECT_TRUE(WaitFor([&] { return target.Text() == thrice; }, FirstTime)) << target.Text();
         Sleep(1000);
         EXPECT_EQ(target.Text(), thrice) << "the F13 it typed pressed \"1\" again";
+
+        // FFBC:47 of the HID remote: its press, then its release.
+        ASSERT_EQ(hidtest::SendReport(mce.slot, {0x02, 0x47}), "");
+        Sleep(50);
+        ASSERT_EQ(hidtest::SendReport(mce.slot, {0x02, 0x00}), "");
+        EXPECT_TRUE(WaitFor([&] { return target.Text() == thrice + "Hi from i686!\r\n\xE4\x80"; }, FirstTime))
+            << target.Text();
     }
     // A window of the 64-bit target program whose caption names no profile:
     // the profile named after its program file, read from this 32-bit build.
@@ -224,7 +243,8 @@ TEST_F(I686Release, BindsTheReceiverTypesLaunchesShowsTheTrayAndSaves) {
     EXPECT_TRUE(WaitFor([] { return !TrayIconShown(); }, 10000)) << "the icon stayed in the tray";
     EXPECT_EQ(remote.Settings(),
               Common(3) + applications + release + byProgram + Section("[Prog2]", "Progname=Notes\r\n", -1, "") +
-                  lircSection + keysSection);
+                  lircSection + keysSection + hidSection);
+    hidtest::RemoveDevice(mce.slot);
     lirc.Stop();
     WSACleanup();
 }
