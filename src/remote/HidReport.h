@@ -41,7 +41,7 @@ struct HidField {
 struct HidLayout {
     HidUsage Collection;                  // the top-level collection's page and usage
     std::uint16_t InputReportLength = 0;  // bytes, its report ID byte included
-    std::uint16_t ButtonCaps = 0;         // what HidP_GetCaps counts, to check the block by
+    std::uint16_t ButtonCaps = 0;         // the caps HidP_GetCaps counts (usage 0 left out)
     std::uint16_t ValueCaps = 0;
     std::vector<HidField> Fields;         // input fields only
 };

@@ -225,15 +225,16 @@ void Win32HidInput::ReadLayout(Device& device) {
     std::optional<remote::HidLayout> layout =
         remote::ParsePreparsedData(std::span<const std::uint8_t>(preparsed_.data(), got));
     if (!layout || !(layout->Collection == device.Collection)) return;
-    // The system's own reading of the block must agree with ours.
+    // The system's own reading of the block must agree with ours on the
+    // collection and the report's length. Its counts of button and value
+    // caps are not compared: what they leave out (padding, usages of 0)
+    // is the system's choice, and a remote must not go unheard for it.
     if (!std::exchange(hidLibraryTried_, true))
         getCaps_ = base::FindEntry<GetCaps>(base::LoadSystemLibrary("hid.dll"), "HidP_GetCaps");
     if (!getCaps_) return;
     HidCaps caps{};
     if (getCaps_(preparsed_.data(), &caps) != HidStatusSuccess) return;
-    if (caps.InputReportByteLength != layout->InputReportLength ||
-        caps.NumberInputButtonCaps != layout->ButtonCaps || caps.NumberInputValueCaps != layout->ValueCaps ||
-        caps.UsagePage != layout->Collection.Page || caps.Usage != layout->Collection.Usage) {
+    if (caps.InputReportByteLength != layout->InputReportLength || caps.UsagePage != layout->Collection.Page || caps.Usage != layout->Collection.Usage) {
         return;
     }
     device.ReportIds = std::any_of(layout->Fields.begin(), layout->Fields.end(),
