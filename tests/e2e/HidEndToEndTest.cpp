@@ -156,7 +156,7 @@ TEST_F(HidEndToEnd, PressesTypeTheirButtonsSequencesHoldsCountAndARemovedDeviceE
     RemoteInstance remote("hid-press", Receiver::None);
     remote.WriteSettings(
         "[Common]\r\nPrograms=1\r\nDisableRepeat=0\r\nRepeatCount=2\r\n"
-        "[Prog0]\r\nProgname=Key log\r\n3=x\r\n5=c\r\n6=v\r\n7=m\r\n15=f\r\n31=r\r\n"
+        "[Prog0]\r\nProgname=Key log\r\n3=x\r\n5=c\r\n6=v\r\n15=f\r\n31=r\r\n"
         "[Hid]\r\n3=FFBC:47\r\n5=000C:0041\r\n6=000C:00E9\r\n");
     remote.Start();
     KeyLogWindow log(KeyLogCaption, remote.Folder());
