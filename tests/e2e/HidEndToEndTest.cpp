@@ -61,12 +61,18 @@ protected:
         ASSERT_TRUE(WaitFor([] { return !TrayIconShown(); }, 10000)) << "an icon is already in the tray";
     }
 
+    // Wine's device list trails a removal by about 2 s: the next test's
+    // program would count the devices of this one.
     void TearDown() override {
         for (const unsigned slot : added_) hidtest::RemoveDevice(slot);
+        for (const std::uint16_t product : products_)
+            EXPECT_TRUE(WaitFor([&] { return hidtest::FindRawInputDevice(Vendor, product) == nullptr; }, 10000))
+                << "a removed device stayed listed";
     }
 
     // A device of the driver, once raw input lists it.
     void Add(unsigned slot, const char* descriptor, std::uint16_t product) {
+        products_.push_back(product);
         hidtest::DeviceSpec spec;
         spec.slot = slot;
         spec.vendor = Vendor;
@@ -139,6 +145,7 @@ protected:
 
 private:
     std::vector<unsigned> added_;
+    std::vector<std::uint16_t> products_;
 };
 
 }  // namespace
