@@ -61,12 +61,18 @@ protected:
         ASSERT_TRUE(WaitFor([] { return !TrayIconShown(); }, 10000)) << "an icon is already in the tray";
     }
 
+    // Wine's device list trails a removal by about 2 s: the next test's
+    // program would count the devices of this one.
     void TearDown() override {
         for (const unsigned slot : added_) hidtest::RemoveDevice(slot);
+        for (const std::uint16_t product : products_)
+            EXPECT_TRUE(WaitFor([&] { return hidtest::FindRawInputDevice(Vendor, product) == nullptr; }, 10000))
+                << "a removed device stayed listed";
     }
 
     // A device of the driver, once raw input lists it.
     void Add(unsigned slot, const char* descriptor, std::uint16_t product) {
+        products_.push_back(product);
         hidtest::DeviceSpec spec;
         spec.slot = slot;
         spec.vendor = Vendor;
@@ -139,6 +145,7 @@ protected:
 
 private:
     std::vector<unsigned> added_;
+    std::vector<std::uint16_t> products_;
 };
 
 }  // namespace
@@ -156,7 +163,7 @@ TEST_F(HidEndToEnd, PressesTypeTheirButtonsSequencesHoldsCountAndARemovedDeviceE
     RemoteInstance remote("hid-press", Receiver::None);
     remote.WriteSettings(
         "[Common]\r\nPrograms=1\r\nDisableRepeat=0\r\nRepeatCount=2\r\n"
-        "[Prog0]\r\nProgname=Key log\r\n3=x\r\n5=c\r\n6=v\r\n7=m\r\n15=f\r\n31=r\r\n"
+        "[Prog0]\r\nProgname=Key log\r\n3=x\r\n5=c\r\n6=v\r\n15=f\r\n31=r\r\n"
         "[Hid]\r\n3=FFBC:47\r\n5=000C:0041\r\n6=000C:00E9\r\n");
     remote.Start();
     KeyLogWindow log(KeyLogCaption, remote.Folder());

@@ -158,23 +158,27 @@ std::string SendReport(unsigned slot, const Bytes& report) {
     return error;
 }
 
+HANDLE FindRawInputDevice(std::uint16_t vendor, std::uint16_t product) {
+    UINT count = 0;
+    GetRawInputDeviceList(nullptr, &count, sizeof(RAWINPUTDEVICELIST));
+    std::vector<RAWINPUTDEVICELIST> list(count + 8);
+    count = static_cast<UINT>(list.size());
+    const UINT got = GetRawInputDeviceList(list.data(), &count, sizeof(RAWINPUTDEVICELIST));
+    for (UINT i = 0; got != static_cast<UINT>(-1) && i < got; ++i) {
+        if (list[i].dwType != RIM_TYPEHID) continue;
+        RID_DEVICE_INFO info{};
+        info.cbSize = sizeof info;
+        UINT size = sizeof info;
+        if (GetRawInputDeviceInfoW(list[i].hDevice, RIDI_DEVICEINFO, &info, &size) == static_cast<UINT>(-1)) continue;
+        if (info.hid.dwVendorId == vendor && info.hid.dwProductId == product) return list[i].hDevice;
+    }
+    return nullptr;
+}
+
 HANDLE WaitForRawInputDevice(std::uint16_t vendor, std::uint16_t product, DWORD milliseconds) {
     const DWORD start = GetTickCount();
     for (;;) {
-        UINT count = 0;
-        GetRawInputDeviceList(nullptr, &count, sizeof(RAWINPUTDEVICELIST));
-        std::vector<RAWINPUTDEVICELIST> list(count + 8);
-        count = static_cast<UINT>(list.size());
-        const UINT got = GetRawInputDeviceList(list.data(), &count, sizeof(RAWINPUTDEVICELIST));
-        for (UINT i = 0; got != static_cast<UINT>(-1) && i < got; ++i) {
-            if (list[i].dwType != RIM_TYPEHID) continue;
-            RID_DEVICE_INFO info{};
-            info.cbSize = sizeof info;
-            UINT size = sizeof info;
-            if (GetRawInputDeviceInfoW(list[i].hDevice, RIDI_DEVICEINFO, &info, &size) == static_cast<UINT>(-1))
-                continue;
-            if (info.hid.dwVendorId == vendor && info.hid.dwProductId == product) return list[i].hDevice;
-        }
+        if (HANDLE device = FindRawInputDevice(vendor, product)) return device;
         if (GetTickCount() - start >= milliseconds) return nullptr;
         Sleep(50);
     }

@@ -47,8 +47,9 @@ std::string RemoveDevice(unsigned slot);
 // has IDs) to the device of a slot.
 std::string SendReport(unsigned slot, const Bytes& report);
 
-// The raw input device of a vendor and product, once Wine lists it (null
-// after the time given).
+// The raw input device of a vendor and product that Wine lists now, or null.
+HANDLE FindRawInputDevice(std::uint16_t vendor, std::uint16_t product);
+// The same once Wine lists it (null after the time given).
 HANDLE WaitForRawInputDevice(std::uint16_t vendor, std::uint16_t product, DWORD milliseconds);
 // Its preparsed data (RIDI_PREPARSEDDATA); empty when it has none.
 Bytes PreparsedData(HANDLE device);
