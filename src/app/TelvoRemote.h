@@ -75,27 +75,7 @@ private:
 
     // The HID receiver's raw input, on this thread. Declared after the
     // dialogs, so it goes before the Receiver window it watches.
-    class HidTarget final : public win32::HidInputTarget {
-    public:
-        explicit HidTarget(engine::HidReceiver& receiver) : receiver_(receiver) {}
-        std::vector<remote::HidUsage> Collections() const override { return receiver_.Collections(); }
-        void SetDevicesPresent(int count) override { receiver_.SetDevicesPresent(count); }
-        void SetUnavailable(std::string why) override { receiver_.SetUnavailable(std::move(why)); }
-        void Receive(win32::HidDevice device, remote::HidDeviceId id, std::uint8_t reportId,
-                     const remote::HidUsageList& on, std::uint64_t nowMs, bool receiverWindowInFront) override {
-            receiver_.Receive(static_cast<engine::HidDeviceKey>(device), id, reportId, on, nowMs,
-                              receiverWindowInFront);
-        }
-        void DeviceRemoved(win32::HidDevice device) override {
-            receiver_.DeviceRemoved(static_cast<engine::HidDeviceKey>(device));
-        }
-        std::optional<std::uint64_t> NextDue() const override { return receiver_.NextDue(); }
-        void Tick(std::uint64_t nowMs) override { receiver_.Tick(nowMs); }
-
-    private:
-        engine::HidReceiver& receiver_;
-    };
-    HidTarget hidTarget_;
+    win32::HidReceiverTarget hidTarget_;
     win32::Win32HidInput hidInput_;
 
     // The keyboard receiver's hook: its decision on the hook thread, and

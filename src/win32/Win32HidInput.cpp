@@ -19,8 +19,6 @@ constexpr LONG HidStatusSuccess = 0x00110000;
 // A preparsed-data block larger than this is not read: real ones are a few
 // kilobytes at most.
 constexpr UINT MaxPreparsedBytes = 64 * 1024;
-// A device list longer than this is counted no further.
-constexpr UINT MaxListedDevices = 1024;
 constexpr UINT Failed = static_cast<UINT>(-1);
 
 // What HidP_GetCaps of hid.dll fills in (HIDP_CAPS): all 16-bit counts.
@@ -63,10 +61,18 @@ public:
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
         switch (message) {
-        case WM_INPUT:
+        case WM_INPUT: {
+            // Windows frees the input in the default handling, whatever the
+            // reading of it did.
+            struct FreeInput {
+                Window& window;
+                WPARAM wParam;
+                LPARAM lParam;
+                ~FreeInput() { window.DefaultHandler(WM_INPUT, wParam, lParam); }
+            } freeInput{*this, wParam, lParam};
             input_.OnInput(reinterpret_cast<HRAWINPUT>(lParam));
-            // Windows frees the input in the default handling.
-            return DefaultHandler(message, wParam, lParam);
+            return 0;
+        }
         case WM_INPUT_DEVICE_CHANGE:
             input_.OnDeviceChange(wParam, reinterpret_cast<HANDLE>(lParam));
             return 0;
@@ -103,6 +109,20 @@ void Win32HidInput::Register() {
         if (collection.Page != 0 && std::find(wanted.begin(), wanted.end(), collection) == wanted.end())
             wanted.push_back(collection);
     }
+    // Wine 8 delivers nothing to the registration of a whole page: each
+    // collection of such a page that is present now is registered as well
+    // (which Windows allows beside it).
+    const std::vector<ListedDevice> listed = ListDevices();
+    const std::size_t asked = wanted.size();
+    for (const ListedDevice& device : listed) {
+        const bool wholePage = std::any_of(wanted.begin(), wanted.begin() + static_cast<std::ptrdiff_t>(asked),
+                                           [&](const remote::HidUsage& collection) {
+                                               return collection.Usage == 0 && collection.Page == device.Collection.Page;
+                                           });
+        if (wholePage && device.Collection.Usage != 0 &&
+            std::find(wanted.begin(), wanted.end(), device.Collection) == wanted.end())
+            wanted.push_back(device.Collection);
+    }
     std::vector<RAWINPUTDEVICE> changes;
     for (const remote::HidUsage& gone : registered_) {
         if (std::find(wanted.begin(), wanted.end(), gone) != wanted.end()) continue;
@@ -113,7 +133,6 @@ void Win32HidInput::Register() {
         changes.push_back(RAWINPUTDEVICE{collection.Page, collection.Usage, RegistrationFlags(collection), Handle()});
     // What is known of devices depends on the collections: read again.
     for (Device& device : devices_) device = Device{};
-    const bool registeredBefore = !registered_.empty() || unavailable_;
     if (!changes.empty() &&
         !RegisterRawInputDevices(changes.data(), static_cast<UINT>(changes.size()), sizeof(RAWINPUTDEVICE))) {
         const DWORD error = GetLastError();
@@ -123,8 +142,9 @@ void Win32HidInput::Register() {
         return;
     }
     registered_ = std::move(wanted);
-    if (std::exchange(unavailable_, false) && registeredBefore) target_.SetUnavailable({});
-    CountPresent();
+    // Available again after a refusal.
+    if (std::exchange(unavailable_, false)) target_.SetUnavailable({});
+    CountPresent(listed);
 }
 
 void Win32HidInput::Stop() {
@@ -283,18 +303,16 @@ void Win32HidInput::OnDeviceChange(WPARAM change, HANDLE handle) {
     }
 }
 
-void Win32HidInput::CountPresent() {
-    present_.fill(nullptr);
-    presentCount_ = 0;
-    UINT listed = 0;
+std::vector<Win32HidInput::ListedDevice> Win32HidInput::ListDevices() const {
+    UINT count = 0;
     std::vector<RAWINPUTDEVICELIST> list;
     // A device that arrives between the two calls makes the second fail:
     // then once more.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (GetRawInputDeviceList(nullptr, &listed, sizeof(RAWINPUTDEVICELIST)) == Failed) break;
-        listed = std::min(listed, MaxListedDevices);
-        list.resize(listed);
-        const UINT got = listed ? GetRawInputDeviceList(list.data(), &listed, sizeof(RAWINPUTDEVICELIST)) : 0;
+        if (GetRawInputDeviceList(nullptr, &count, sizeof(RAWINPUTDEVICELIST)) == Failed) break;
+        count = std::min(count, MaxListedDevices);
+        list.resize(count);
+        const UINT got = count ? GetRawInputDeviceList(list.data(), &count, sizeof(RAWINPUTDEVICELIST)) : 0;
         if (got == Failed) {
             list.clear();
             continue;
@@ -302,14 +320,24 @@ void Win32HidInput::CountPresent() {
         list.resize(got);
         break;
     }
+    std::vector<ListedDevice> devices;
     for (const RAWINPUTDEVICELIST& entry : list) {
-        if (entry.dwType != RIM_TYPEHID) continue;
+        ListedDevice device{entry.hDevice, {}};
         remote::HidDeviceId id;
-        remote::HidUsage collection;
-        if (!ReadDeviceInfo(entry.hDevice, id, collection) || !Listened(collection)) continue;
+        if (entry.dwType == RIM_TYPEHID && ReadDeviceInfo(entry.hDevice, id, device.Collection))
+            devices.push_back(device);
+    }
+    return devices;
+}
+
+void Win32HidInput::CountPresent(const std::vector<ListedDevice>& listed) {
+    present_.fill(nullptr);
+    presentCount_ = 0;
+    for (const ListedDevice& device : listed) {
+        if (!Listened(device.Collection)) continue;
         if (presentCount_ < static_cast<int>(present_.size()) &&
-            std::find(present_.begin(), present_.end(), entry.hDevice) == present_.end()) {
-            present_[static_cast<std::size_t>(presentCount_++)] = entry.hDevice;
+            std::find(present_.begin(), present_.end(), device.Handle) == present_.end()) {
+            present_[static_cast<std::size_t>(presentCount_++)] = device.Handle;
         }
     }
     target_.SetDevicesPresent(presentCount_);

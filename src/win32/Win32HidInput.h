@@ -19,8 +19,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/HidReceiver.h"
 #include "remote/HidReport.h"
 #include "remote/HidUsage.h"
 
@@ -47,10 +49,31 @@ protected:
     ~HidInputTarget() = default;
 };
 
+// The engine's HID receiver as the target.
+class HidReceiverTarget final : public HidInputTarget {
+public:
+    explicit HidReceiverTarget(engine::HidReceiver& receiver) : receiver_(receiver) {}
+    std::vector<remote::HidUsage> Collections() const override { return receiver_.Collections(); }
+    void SetDevicesPresent(int count) override { receiver_.SetDevicesPresent(count); }
+    void SetUnavailable(std::string why) override { receiver_.SetUnavailable(std::move(why)); }
+    void Receive(HidDevice device, remote::HidDeviceId id, std::uint8_t reportId, const remote::HidUsageList& on,
+                 std::uint64_t nowMs, bool receiverWindowInFront) override {
+        receiver_.Receive(static_cast<engine::HidDeviceKey>(device), id, reportId, on, nowMs, receiverWindowInFront);
+    }
+    void DeviceRemoved(HidDevice device) override { receiver_.DeviceRemoved(static_cast<engine::HidDeviceKey>(device)); }
+    std::optional<std::uint64_t> NextDue() const override { return receiver_.NextDue(); }
+    void Tick(std::uint64_t nowMs) override { receiver_.Tick(nowMs); }
+
+private:
+    engine::HidReceiver& receiver_;
+};
+
 class Win32HidInput {
 public:
     static constexpr int MaxReportsPerWakeUp = 64;
     static constexpr std::size_t MaxDevices = 32;
+    // The devices of the system looked at, at most.
+    static constexpr unsigned MaxListedDevices = 1024;
     // The largest raw input read; a bigger one is passed by.
     static constexpr std::size_t InputBufferBytes = 16 * 1024;
 
@@ -61,8 +84,9 @@ public:
     Win32HidInput(const Win32HidInput&) = delete;
     Win32HidInput& operator=(const Win32HidInput&) = delete;
 
-    // Registers raw input for the target's collections, removes what is no
-    // longer among them, and counts the devices present. Called at start and
+    // Registers raw input for the target's collections (for a whole page
+    // also each collection of it present now), removes what is no longer
+    // among them, and counts the devices present. Called at start and
     // whenever the collections change. When Windows refuses, the target is
     // told why (SetUnavailable).
     void Register();
@@ -101,7 +125,13 @@ private:
     bool ReadDeviceInfo(HANDLE handle, remote::HidDeviceId& id, remote::HidUsage& collection) const;
     bool Listened(remote::HidUsage collection) const;
     void ReadLayout(Device& device);
-    void CountPresent();
+    struct ListedDevice {
+        HANDLE Handle;
+        remote::HidUsage Collection;
+    };
+    // The HID devices of the system (at most MaxListedDevices).
+    std::vector<ListedDevice> ListDevices() const;
+    void CountPresent(const std::vector<ListedDevice>& listed);
     void SetPresent(HANDLE handle, bool present);
 
     HidInputTarget& target_;

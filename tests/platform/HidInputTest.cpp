@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/HidReceiver.h"
 #include "support/Waits.h"
 #include "win32/Win32HidInput.h"
 
@@ -196,6 +198,33 @@ TEST_F(HidDeviceTest, ReportsReachTheReceiverDecoded) {
     EXPECT_TRUE(input.HidLibraryLoaded());
 }
 
+// Every collection of a page that a binding names: a device of a vendor page
+// reaches the receiver. Wine delivers nothing to the page's registration
+// alone, so the collections of the page present are registered too.
+TEST_F(HidDeviceTest, AWholePageIsListenedTo) {
+    hidtest::DeviceSpec spec;
+    spec.slot = 108;
+    ASSERT_TRUE(hidtest::ParseHex("06 00 FF 09 01 A1 01 85 03 19 00 29 FF 15 00 26 FF 00 75 08 95 01 81 00 C0",
+                                  spec.descriptor));
+    spec.vendor = TestVendor;
+    spec.product = 0x0108;
+    ASSERT_EQ(hidtest::AddDevice(spec), "");
+    slot_ = 108;
+    device_ = hidtest::WaitForRawInputDevice(TestVendor, 0x0108, 10000);
+    ASSERT_NE(device_, nullptr);
+    RecordingTarget target;
+    target.Wanted.push_back({0xFF00, 0});
+    Win32HidInput input(target);
+    input.Register();
+    EXPECT_EQ(target.Present, 1);
+    EXPECT_EQ(Describe(Registered(), input.Handle()),
+              "000C:0001 flags 00002100 ours; FF00:0000 flags 00002120 ours; FF00:0001 flags 00002100 ours; "
+              "FFBC:0088 flags 00002100 ours; ");
+    ASSERT_EQ(hidtest::SendReport(108, {0x03, 0x47}), "");
+    ASSERT_TRUE(PumpUntil([&] { return !target.Reports.empty(); })) << "nothing from the page";
+    EXPECT_EQ(target.Reports[0].On, (std::vector<remote::HidUsage>{{0xFF00, 0x47}}));
+}
+
 // With the Receiver window in front, a report says so.
 TEST_F(HidDeviceTest, TheReceiverWindowInFrontIsTold) {
     RecordingTarget target;
@@ -228,6 +257,28 @@ TEST_F(HidDeviceTest, AnUnpluggedDeviceIsRemoved) {
     ASSERT_TRUE(PumpUntil([&] { return !target.Removed.empty() && target.Present == 0; }))
         << target.Removed.size() << " removed, present " << target.Present;
     EXPECT_EQ(target.Removed, std::vector<HidDevice>{reinterpret_cast<HidDevice>(device_)});
+}
+
+// With the engine's receiver: the MCE remote's red button presses its button
+// and holds it; the device unplugged mid-hold ends the hold.
+TEST_F(HidDeviceTest, AnUnpluggedDeviceEndsTheReceiversHold) {
+    engine::HidReceiver receiver;
+    std::vector<remote::ButtonIndex> pressed;
+    receiver.OnPresses = [&](std::span<const remote::ButtonIndex> buttons, std::span<const remote::PressSource>) {
+        pressed.insert(pressed.end(), buttons.begin(), buttons.end());
+    };
+    HidReceiverTarget target(receiver);
+    Win32HidInput input(target);
+    input.Register();
+    ASSERT_NO_FATAL_FAILURE(Plug(107, 0x0107));
+    ASSERT_TRUE(PumpUntil([&] { return receiver.StateLine() == "HID remotes: 1 present"; })) << receiver.StateLine();
+    Send(0x5B);
+    ASSERT_TRUE(PumpUntil([&] { return !pressed.empty(); }));
+    EXPECT_EQ(pressed, std::vector<remote::ButtonIndex>{31});
+    EXPECT_TRUE(receiver.NextDue().has_value()) << "no hold";
+    Unplug();
+    EXPECT_TRUE(PumpUntil([&] { return !receiver.NextDue().has_value(); })) << "the hold goes on";
+    EXPECT_EQ(receiver.StateLine(), "HID remotes: none present");
 }
 
 // The receiver's next repeat is due: the timer calls Tick then, once per due
