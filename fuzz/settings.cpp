@@ -36,7 +36,7 @@ struct Run {
 
     explicit Run(FakeSettingsFile& files) : store(files, Folder) { repeat = store.Load(profiles, table); }
     void Save() { store.SaveSettings(profiles, table, repeat); }
-    std::string Text() const { return SettingsFileText(profiles, table, repeat, store.Lirc(), store.Keys()); }
+    std::string Text() const { return SettingsFileText(profiles, table, repeat, store.Lirc(), store.Keys(), store.Hid(), store.Feedback()); }
 };
 
 }  // namespace

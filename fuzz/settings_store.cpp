@@ -214,8 +214,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ApplicationTable table;
         SettingsStore store(files, Folder);
         RepeatSettings repeat = store.Load(profiles, table);
-        // The store keeps [Lirc] and [Keys] as it read them, and saves them so.
-        const std::string loaded = SettingsFileText(profiles, table, repeat, store.Lirc(), store.Keys());
+        // The store keeps [Lirc], [Keys], [Hid] and [Feedback] as it read them, and saves them so.
+        const std::string loaded = SettingsFileText(profiles, table, repeat, store.Lirc(), store.Keys(), store.Hid(), store.Feedback());
         const bool unreadableAtStart = present != files.Files.end() && files.LastReadOfSettingsFailed;
         // A file read at start and taken in whole is in memory now: from here
         // on the user's changes to it are meant.
@@ -236,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 AnotherProgram(script, model);
                 break;
             case 1: {
-                const std::string text = SettingsFileText(profiles, table, repeat, store.Lirc(), store.Keys());
+                const std::string text = SettingsFileText(profiles, table, repeat, store.Lirc(), store.Keys(), store.Hid(), store.Feedback());
                 const std::string memory = SettingsFileBytes(files, text);
                 const std::optional<std::string> before =
                     files.Files.count(Path) ? std::optional<std::string>(files.Files[Path]) : std::nullopt;
@@ -249,7 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     if (unreadableAtStart && !model.known && text == loaded && after != before) std::abort();
                     if (after == memory) model.known = memory;
                 } catch (const std::system_error&) {
-                    if (SettingsFileText(profiles, table, repeat, store.Lirc(), store.Keys()) != text) std::abort();
+                    if (SettingsFileText(profiles, table, repeat, store.Lirc(), store.Keys(), store.Hid(), store.Feedback()) != text) std::abort();
                 }
                 model.NoteBackups();
                 break;

@@ -27,7 +27,10 @@ std::vector<remote::HidUsage> HidReceiver::Collections() const {
     std::vector<remote::HidUsage> collections{remote::MceRemoteCollection, remote::ConsumerControlCollection};
     for (int b = 0; b < remote::ButtonCount; ++b) {
         const std::optional<remote::HidBinding>& binding = bindings_[static_cast<remote::ButtonIndex>(b)];
-        if (!binding || binding->Usage.Page == remote::MceRemoteCollection.Page ||
+        // A usage Windows keeps drives nothing: its page (keyboards, mice)
+        // is never listened to.
+        if (!binding || remote::WindowsHandles(binding->Usage) ||
+            binding->Usage.Page == remote::MceRemoteCollection.Page ||
             binding->Usage.Page == remote::ConsumerControlCollection.Page)
             continue;
         const remote::HidUsage wholePage{binding->Usage.Page, 0};

@@ -223,6 +223,7 @@ TEST_F(HidReceiverTest, TheStateLineAndTheCollectionsFollowTheBindings) {
     bindings.Set(7, HidBinding{{0xFF00, 0x01}, std::nullopt});
     bindings.Set(8, HidBinding{{0x0009, 0x03}, std::nullopt});
     bindings.Set(9, HidBinding{{0xFF00, 0x02}, Make});
+    bindings.Set(10, HidBinding{{0x0001, 0x06}, std::nullopt});  // a keyboard's: never listened to
     hid.SetBindings(bindings);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(hid.Collections(), (std::vector<HidUsage>{MceRemoteCollection, ConsumerControlCollection, {0xFF00, 0}, {0x0009, 0}}));
