@@ -248,7 +248,7 @@ void DecodeInputReport(const HidLayout& layout, std::span<const std::uint8_t> re
                 if (index > static_cast<std::uint64_t>(field.UsageMax - field.UsageMin)) continue;
                 AddOnce(on, {field.UsagePage, static_cast<std::uint16_t>(field.UsageMin + index)});
             } else if (index < field.Usages.size()) {
-                AddOnce(on, {field.UsagePage, field.Usages[index]});
+                AddOnce(on, {field.UsagePage, field.Usages[static_cast<std::size_t>(index)]});
             }
         }
     }
