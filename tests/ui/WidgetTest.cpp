@@ -445,6 +445,8 @@ TEST(TrayIcon, ItsTipShowsAsItIs) {
     metrics.cbSize = sizeof metrics;
     ASSERT_TRUE(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
     HFONT font = CreateFontIndirectA(&metrics.lfStatusFont);
+    // The taskbar's tooltip draws in the status font.
+    const Ink expected = InkAsItIs(font, text);
     Ink drawn;
     RunWhileShown([&](User& user) {
         const POINT point = TrayIconPoint();
@@ -456,7 +458,8 @@ TEST(TrayIcon, ItsTipShowsAsItIs) {
         user.WaitUntil(
             [&] { return (tooltip = User::FindVisibleWindow("tooltips_class32", nullptr, taskbar)) != nullptr; },
             "the tip");
-        // Inside its border, once drawn.
+        // Inside its border, once drawn whole: a busy machine may show it
+        // half drawn first.
         user.WaitUntil(
             [&] {
                 RECT area{};
@@ -465,13 +468,12 @@ TEST(TrayIcon, ItsTipShowsAsItIs) {
                 HDC screen = GetDC(nullptr);
                 drawn = InkOf(screen, area);
                 ReleaseDC(nullptr, screen);
-                return drawn.width > 0;
+                return drawn == expected;
             },
-            "the tip's text");
+            "the tip's text as it is");
         user.MoveTo(200, 200);
     });
-    // The taskbar's tooltip draws in the status font.
-    EXPECT_EQ(drawn, InkAsItIs(font, text));
+    EXPECT_EQ(drawn, expected);
     DeleteObject(font);
 }
 
