@@ -6,7 +6,7 @@
 // layout's length.
 //
 // Input: the block's length (2 bytes, little-endian), the block, then
-// reports, each its length (1 byte) and its bytes. The seeds are Wine's blocks
+// reports, each its length (1 byte) and its bytes. The starting corpus is Wine's blocks
 // of tests/support/HidPreparsedBlocks.h, each with a few reports.
 #include <cstddef>
 #include <cstdint>

@@ -73,12 +73,12 @@ protected:
     // A device of the driver, once raw input lists it.
     void Add(unsigned slot, const char* descriptor, std::uint16_t product) {
         products_.push_back(product);
-        hidtest::DeviceSpec spec;
-        spec.slot = slot;
-        spec.vendor = Vendor;
-        spec.product = product;
-        ASSERT_TRUE(hidtest::ParseHex(descriptor, spec.descriptor));
-        const std::string error = hidtest::AddDevice(spec);
+        hidtest::NewDevice newDevice;
+        newDevice.slot = slot;
+        newDevice.vendor = Vendor;
+        newDevice.product = product;
+        ASSERT_TRUE(hidtest::ParseHex(descriptor, newDevice.descriptor));
+        const std::string error = hidtest::AddDevice(newDevice);
         ASSERT_EQ(error, "");
         added_.push_back(slot);
         ASSERT_NE(hidtest::WaitForRawInputDevice(Vendor, product, 10000), nullptr) << "device " << slot;

@@ -120,7 +120,7 @@ TEST_F(I686Release, BindsTheReceiverTypesLaunchesShowsTheTrayAndSaves) {
     const char* hidDevices = std::getenv("TELVO_HID_DEVICES");
     ASSERT_TRUE(hidDevices && std::string(hidDevices) == "1")
         << "the tests' HID driver is not in this prefix: run the test through scripts/with-hid";
-    hidtest::DeviceSpec mce{31, {}, 0x1784, 0x0031};
+    hidtest::NewDevice mce{31, {}, 0x1784, 0x0031};
     ASSERT_TRUE(hidtest::ParseHex(hidtest::MceVendorDescriptor, mce.descriptor));
     ASSERT_EQ(hidtest::AddDevice(mce), "");
     ASSERT_NE(hidtest::WaitForRawInputDevice(mce.vendor, mce.product, 10000), nullptr);

@@ -134,12 +134,12 @@ class HidDeviceTest : public ::testing::Test {
 protected:
     void Plug(unsigned slot, std::uint16_t product) {
         slot_ = slot;
-        hidtest::DeviceSpec spec;
-        spec.slot = slot;
-        ASSERT_TRUE(hidtest::ParseHex(hidtest::MceVendorDescriptor, spec.descriptor));
-        spec.vendor = TestVendor;
-        spec.product = product;
-        ASSERT_EQ(hidtest::AddDevice(spec), "");
+        hidtest::NewDevice newDevice;
+        newDevice.slot = slot;
+        ASSERT_TRUE(hidtest::ParseHex(hidtest::MceVendorDescriptor, newDevice.descriptor));
+        newDevice.vendor = TestVendor;
+        newDevice.product = product;
+        ASSERT_EQ(hidtest::AddDevice(newDevice), "");
         device_ = hidtest::WaitForRawInputDevice(TestVendor, product, 10000);
         ASSERT_NE(device_, nullptr) << "the test device did not appear";
     }
@@ -202,13 +202,13 @@ TEST_F(HidDeviceTest, ReportsReachTheReceiverDecoded) {
 // reaches the receiver. Wine delivers nothing to the page's registration
 // alone, so the collections of the page present are registered too.
 TEST_F(HidDeviceTest, AWholePageIsListenedTo) {
-    hidtest::DeviceSpec spec;
-    spec.slot = 108;
+    hidtest::NewDevice newDevice;
+    newDevice.slot = 108;
     ASSERT_TRUE(hidtest::ParseHex("06 00 FF 09 01 A1 01 85 03 19 00 29 FF 15 00 26 FF 00 75 08 95 01 81 00 C0",
-                                  spec.descriptor));
-    spec.vendor = TestVendor;
-    spec.product = 0x0108;
-    ASSERT_EQ(hidtest::AddDevice(spec), "");
+                                  newDevice.descriptor));
+    newDevice.vendor = TestVendor;
+    newDevice.product = 0x0108;
+    ASSERT_EQ(hidtest::AddDevice(newDevice), "");
     slot_ = 108;
     device_ = hidtest::WaitForRawInputDevice(TestVendor, 0x0108, 10000);
     ASSERT_NE(device_, nullptr);

@@ -96,13 +96,13 @@ std::wstring DefaultInfPath() {
     return folder + L"telvohid.inf";
 }
 
-std::string AddDevice(const DeviceSpec& spec, const std::wstring& infPath) {
-    if (spec.descriptor.empty() || spec.descriptor.size() > TELVOHID_MAX_DESCRIPTOR) return "bad descriptor";
+std::string AddDevice(const NewDevice& newDevice, const std::wstring& infPath) {
+    if (newDevice.descriptor.empty() || newDevice.descriptor.size() > TELVOHID_MAX_DESCRIPTOR) return "bad descriptor";
     DeviceSet set;
     if (set.get() == INVALID_HANDLE_VALUE) return LastError("SetupDiCreateDeviceInfoList");
     SP_DEVINFO_DATA device{};
     device.cbSize = sizeof device;
-    const std::wstring id = InstanceId(spec.slot);
+    const std::wstring id = InstanceId(newDevice.slot);
     if (!SetupDiCreateDeviceInfoW(set.get(), id.c_str(), &HidClass, nullptr, nullptr, 0, &device))
         return LastError("SetupDiCreateDeviceInfo");
     static const wchar_t hardwareIds[] = TELVOHID_HARDWARE_ID L"\0";
@@ -113,9 +113,9 @@ std::string AddDevice(const DeviceSpec& spec, const std::wstring& infPath) {
         return LastError("DIF_REGISTERDEVICE");
     HKEY key = SetupDiCreateDevRegKeyW(set.get(), &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, nullptr, nullptr);
     if (key == INVALID_HANDLE_VALUE) return LastError("SetupDiCreateDevRegKey");
-    const DWORD vendor = spec.vendor, product = spec.product, slot = spec.slot;
-    LONG written = RegSetValueExW(key, L"ReportDescriptor", 0, REG_BINARY, spec.descriptor.data(),
-                                  static_cast<DWORD>(spec.descriptor.size()));
+    const DWORD vendor = newDevice.vendor, product = newDevice.product, slot = newDevice.slot;
+    LONG written = RegSetValueExW(key, L"ReportDescriptor", 0, REG_BINARY, newDevice.descriptor.data(),
+                                  static_cast<DWORD>(newDevice.descriptor.size()));
     if (written == ERROR_SUCCESS)
         written = RegSetValueExW(key, L"VendorID", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&vendor), 4);
     if (written == ERROR_SUCCESS)

@@ -28,7 +28,8 @@ extern const char* const MceVendorDescriptor;
 extern const char* const ConsumerArrayDescriptor;
 extern const char* const ConsumerBitmapDescriptor;
 
-struct DeviceSpec {
+// A device to add: its slot, its report descriptor and its make.
+struct NewDevice {
     unsigned slot = 0;  // names the device; one per device of a run, 0..9999
     Bytes descriptor;
     std::uint16_t vendor = 0;
@@ -40,7 +41,7 @@ std::wstring DefaultInfPath();
 
 // Adds a root device and (re)installs the driver for it; Wine starts it.
 // Returns an empty text, or what failed.
-std::string AddDevice(const DeviceSpec& device, const std::wstring& infPath = DefaultInfPath());
+std::string AddDevice(const NewDevice& device, const std::wstring& infPath = DefaultInfPath());
 // Removes the device of a slot, as when it is unplugged.
 std::string RemoveDevice(unsigned slot);
 // Delivers one input report (with its report ID first when the descriptor

@@ -86,12 +86,12 @@ int main(int argc, char** argv) {
     hidtest::Bytes bytes;
     if (command == "add" && argc >= 6) {
         if (!hidtest::ParseHex(Joined(argc, argv, 5), bytes)) return Fail("bad descriptor hex");
-        hidtest::DeviceSpec spec;
-        spec.slot = static_cast<unsigned>(Number(argv[2], 10));
-        spec.vendor = static_cast<std::uint16_t>(Number(argv[3], 16));
-        spec.product = static_cast<std::uint16_t>(Number(argv[4], 16));
-        spec.descriptor = bytes;
-        const std::string error = hidtest::AddDevice(spec);
+        hidtest::NewDevice newDevice;
+        newDevice.slot = static_cast<unsigned>(Number(argv[2], 10));
+        newDevice.vendor = static_cast<std::uint16_t>(Number(argv[3], 16));
+        newDevice.product = static_cast<std::uint16_t>(Number(argv[4], 16));
+        newDevice.descriptor = bytes;
+        const std::string error = hidtest::AddDevice(newDevice);
         return error.empty() ? 0 : Fail(error);
     }
     if (command == "remove" && argc == 3) {
